@@ -1,0 +1,604 @@
+// The rich-text box: positions with CR LF counted as two, the selection
+// formats with "no value" for mixed selections, Find, files, edit commands,
+// events, display lines and page formatting.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTest>
+
+#include "platform/errors.h"
+#include "platform/richtext.h"
+
+using vt::RichTextBox;
+
+namespace {
+
+QString fixture(const QString &name) { return QStringLiteral(VT_FIXTURES_DIR "/rtf/") + name; }
+
+template <typename T> QString show(const std::optional<T> &v)
+{
+    if (!v)
+        return QStringLiteral("null");
+    if constexpr (std::is_same_v<T, bool>)
+        return *v ? QStringLiteral("true") : QStringLiteral("false");
+    else if constexpr (std::is_same_v<T, QString>)
+        return *v;
+    else if constexpr (std::is_same_v<T, QColor>)
+        return v->name();
+    else
+        return QString::number(*v);
+}
+
+// One selection property of the box, as text ("null" for no value).
+QString prop(const RichTextBox &box, const QString &name)
+{
+    if (name == "bold") return show(box.SelBold());
+    if (name == "italic") return show(box.SelItalic());
+    if (name == "underline") return show(box.SelUnderline());
+    if (name == "strike") return show(box.SelStrikeThru());
+    if (name == "font") return show(box.SelFontName());
+    if (name == "size") return show(box.SelFontSize());
+    if (name == "color") return show(box.SelColor());
+    if (name == "offset") return show(box.SelCharOffset());
+    if (name == "align") return show(box.SelAlignment());
+    if (name == "bullet") return show(box.SelBullet());
+    if (name == "indent") return show(box.SelIndent());
+    if (name == "right") return show(box.SelRightIndent());
+    if (name == "hanging") return show(box.SelHangingIndent());
+    if (name == "tabs") {
+        const auto n = box.SelTabCount();
+        if (!n)
+            return QStringLiteral("null");
+        QStringList out;
+        for (int i = 0; i < *n; ++i)
+            out << show(box.SelTabs(i));
+        return out.join(',');
+    }
+    return QStringLiteral("?") + name;
+}
+
+// Selects `needle` (the part in brackets, when it has brackets) by Find.
+bool selectNeedle(RichTextBox &box, const QString &needle)
+{
+    QString plain = needle;
+    plain.remove('[').remove(']');
+    const int at = box.Find(plain, 0);
+    if (at < 0)
+        return false;
+    const int open = int(needle.indexOf('['));
+    if (open >= 0) {
+        box.SetSelStart(at + open);
+        box.SetSelLength(int(needle.indexOf(']')) - open - 1);
+    }
+    return true;
+}
+
+int raisedNumber(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const vt::RtError &e) {
+        return e.number;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestRichText : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        box = std::make_unique<RichTextBox>();
+        box->setFont(QFont(QStringLiteral("Tahoma"), 9));
+        box->document()->setDefaultFont(box->font());
+        box->resize(400, 300);
+    }
+    void cleanup() { box.reset(); }
+
+    void positionsCountCrLfAsTwo()
+    {
+        box->SetText("one\r\ntwo\nthree");
+        QCOMPARE(box->Text(), QString("one\r\ntwo\r\nthree"));
+        QCOMPARE(box->TextLength(), 15);
+        box->SetSelStart(5);
+        box->SetSelLength(3);
+        QCOMPARE(box->SelText(), QString("two"));
+        QCOMPARE(box->SelStart(), 5);
+        // A selection across a break holds both characters of it.
+        box->SetSelStart(3);
+        box->SetSelLength(2);
+        QCOMPARE(box->SelText(), QString("\r\n"));
+        // Between CR and LF the caret sits before the break.
+        box->SetSelStart(4);
+        QCOMPARE(box->SelStart(), 3);
+        // Appending at the end lands after the last character.
+        box->SetSelStart(box->TextLength());
+        box->SetSelText("\r\nfour");
+        QCOMPARE(box->Text(), QString("one\r\ntwo\r\nthree\r\nfour"));
+        QCOMPARE(box->SelStart(), box->TextLength());
+        QCOMPARE(box->SelLength(), 0);
+        box->SetSelStart(999);
+        QCOMPARE(box->SelStart(), box->TextLength());
+        QCOMPARE(raisedNumber([&] { box->SetSelStart(-1); }), 380);
+        QCOMPARE(raisedNumber([&] { box->SetSelLength(-1); }), 380);
+        // Replacing a selection that spans a break joins the paragraphs.
+        box->SetSelStart(2);
+        box->SetSelLength(4);
+        box->SetSelText("E-T");
+        QCOMPARE(box->Text(), QString("onE-Two\r\nthree\r\nfour"));
+        // Lone CR and a line break inside a paragraph.
+        box->SetText("a\rb\vc");
+        QCOMPARE(box->Text(), QString("a\r\nb\vc"));
+        QCOMPARE(box->document()->blockCount(), 2);
+    }
+
+    void find_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("found");
+        // Text: "Alpha alphabet\r\nALPHA beta"
+        QTest::newRow("first, any case") << "alpha" << 0 << -1 << 0 << 0;
+        QTest::newRow("from 1") << "alpha" << 1 << -1 << 0 << 6;
+        QTest::newRow("whole word skips alphabet") << "alpha" << 1 << -1 << 2 << 16;
+        QTest::newRow("match case") << "ALPHA" << 0 << -1 << 4 << 16;
+        QTest::newRow("match case and whole word") << "alphabet" << 0 << -1 << 6 << 6;
+        QTest::newRow("hit must end before end") << "ALPHA" << 7 << 20 << 0 << -1;
+        QTest::newRow("end reached exactly") << "ALPHA" << 7 << 21 << 0 << 16;
+        QTest::newRow("start after end") << "beta" << 20 << 10 << 0 << -1;
+        QTest::newRow("across the break") << "bet\r\nALP" << 0 << -1 << 0 << 11;
+        QTest::newRow("empty text") << "" << 0 << -1 << 0 << -1;
+        QTest::newRow("missing") << "gamma" << 0 << -1 << 0 << -1;
+    }
+
+    void find()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, options);
+        QFETCH(int, found);
+        box->SetText("Alpha alphabet\r\nALPHA beta");
+        QCOMPARE(box->Find(what, start, end, options), found);
+        if (found >= 0) {
+            QCOMPARE(box->SelStart(), found);
+            QCOMPARE(box->SelText().compare(what, Qt::CaseInsensitive), 0);
+        }
+    }
+
+    void findWithoutHighlightKeepsSelection()
+    {
+        box->SetText("abc abc");
+        box->SetSelStart(1);
+        QCOMPARE(box->Find("abc", 2, -1, RichTextBox::rtfNoHighlight), 4);
+        QCOMPARE(box->SelStart(), 1);
+        QCOMPARE(box->Find("abc"), 4); // from the caret
+    }
+
+    void selFormatsUniformAndMixed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("uniform");
+        QTest::addColumn<std::function<void(RichTextBox &)>>("set");
+        using F = std::function<void(RichTextBox &)>;
+        QTest::newRow("bold") << "bold" << "false" << F([](RichTextBox &b) { b.SetSelBold(true); });
+        QTest::newRow("italic") << "italic" << "false" << F([](RichTextBox &b) { b.SetSelItalic(true); });
+        QTest::newRow("underline") << "underline" << "false" << F([](RichTextBox &b) { b.SetSelUnderline(true); });
+        QTest::newRow("strike") << "strike" << "false" << F([](RichTextBox &b) { b.SetSelStrikeThru(true); });
+        QTest::newRow("font") << "font" << "Tahoma" << F([](RichTextBox &b) { b.SetSelFontName("Courier New"); });
+        QTest::newRow("size") << "size" << "9" << F([](RichTextBox &b) { b.SetSelFontSize(14); });
+        QTest::newRow("color") << "color" << "#000000" << F([](RichTextBox &b) { b.SetSelColor(Qt::red); });
+        QTest::newRow("offset") << "offset" << "0" << F([](RichTextBox &b) { b.SetSelCharOffset(55); });
+        QTest::newRow("align") << "align" << "0" << F([](RichTextBox &b) { b.SetSelAlignment(2); });
+        QTest::newRow("bullet") << "bullet" << "false" << F([](RichTextBox &b) { b.SetSelBullet(true); });
+        QTest::newRow("indent") << "indent" << "0" << F([](RichTextBox &b) { b.SetSelIndent(720); });
+        QTest::newRow("right") << "right" << "0" << F([](RichTextBox &b) { b.SetSelRightIndent(360); });
+        QTest::newRow("hanging") << "hanging" << "0" << F([](RichTextBox &b) { b.SetSelHangingIndent(240); });
+        QTest::newRow("tabs") << "tabs" << "" << F([](RichTextBox &b) { b.SetSelTabCount(1); });
+    }
+
+    void selFormatsUniformAndMixed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, uniform);
+        QFETCH(std::function<void(RichTextBox &)>, set);
+        box->SetText("first line\r\nsecond line");
+        box->SetSelStart(0);
+        box->SetSelLength(box->TextLength());
+        QCOMPARE(prop(*box, name), uniform);
+        // Change the second paragraph only (from "second" on): for a
+        // character format the first "line" keeps the old value.
+        box->SetSelStart(12);
+        box->SetSelLength(6);
+        set(*box);
+        const QString changed = prop(*box, name);
+        QVERIFY(changed != uniform && changed != "null");
+        box->SetSelStart(0);
+        box->SetSelLength(box->TextLength());
+        QCOMPARE(prop(*box, name), QString("null"));
+        box->SetSelStart(13); // caret inside the changed part
+        QCOMPARE(prop(*box, name), changed);
+        // Undo brings the uniform value back.
+        QVERIFY(box->CanUndo());
+        box->Undo();
+        box->SetSelStart(0);
+        box->SetSelLength(box->TextLength());
+        QCOMPARE(prop(*box, name), uniform);
+    }
+
+    void caretFormatAppliesToNextInsertion()
+    {
+        box->SetText("plain");
+        box->SetSelStart(box->TextLength());
+        box->SetSelBold(true);
+        box->SetSelColor(QColor(0, 0, 255));
+        QCOMPARE(box->SelBold(), std::optional(true));
+        box->SetSelStart(box->TextLength()); // moving to where it is keeps it
+        box->SetSelText(" bold");
+        box->SetSelStart(5);
+        box->SetSelLength(5);
+        QCOMPARE(box->SelBold(), std::optional(true));
+        QCOMPARE(box->SelColor(), std::optional(QColor(0, 0, 255)));
+        box->SetSelStart(0);
+        box->SetSelLength(5);
+        QCOMPARE(box->SelBold(), std::optional(false));
+    }
+
+    void appendKeepsTypingFormat()
+    {
+        // The receive engine's pattern: save the format at the end, append,
+        // restore the saved format at the new end.
+        box->SetText("typed");
+        box->SetSelStart(box->TextLength());
+        box->SetSelItalic(true);
+        box->SetSelFontSize(12);
+        const auto italic = box->SelItalic();
+        const auto size = box->SelFontSize();
+        box->SetSelText("\r\nCAP: 1 2801\r\n");
+        box->SetSelStart(box->TextLength());
+        box->SetSelItalic(*italic);
+        box->SetSelFontSize(*size);
+        box->SetSelText("more");
+        QCOMPARE(box->Text(), QString("typed\r\nCAP: 1 2801\r\nmore"));
+        QVERIFY(selectNeedle(*box, "more"));
+        QCOMPARE(box->SelItalic(), std::optional(true));
+        QCOMPARE(box->SelFontSize(), std::optional(12.0));
+    }
+
+    void indentsAndTabs()
+    {
+        box->SetText("para");
+        box->SetSelIndent(720);
+        box->SetSelHangingIndent(360);
+        QCOMPARE(box->SelIndent(), std::optional(720));
+        QCOMPARE(box->SelHangingIndent(), std::optional(360));
+        box->SetSelIndent(1440); // the hanging indent stays
+        QCOMPARE(box->SelHangingIndent(), std::optional(360));
+        QCOMPARE(box->SelIndent(), std::optional(1440));
+        box->SetSelTabCount(3);
+        box->SetSelTabs(0, 1440);
+        box->SetSelTabs(2, 4320);
+        QCOMPARE(prop(*box, "tabs"), QString("1440,1440,4320"));
+        QCOMPARE(box->SelTabs(3), std::nullopt);
+        QCOMPARE(raisedNumber([&] { box->SetSelTabs(3, 100); }), 380);
+        QCOMPARE(raisedNumber([&] { box->SetSelTabCount(RichTextBox::kMaxTabCount + 1); }), 380);
+        box->SetSelTabCount(100); // the tab dialog's 100 stops all fit
+        QCOMPARE(box->SelTabCount(), std::optional(100));
+        box->SetSelTabCount(0);
+        QCOMPARE(prop(*box, "tabs"), QString(""));
+        QCOMPARE(raisedNumber([&] { box->SetSelFontSize(0); }), 380);
+        QCOMPARE(raisedNumber([&] { box->SetSelAlignment(3); }), 380);
+        QCOMPARE(raisedNumber([&] { box->SetSelFontName(""); }), 380);
+    }
+
+    void fixtures_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("checks"); // needle|property|value
+        QTest::newRow("rich-edit CFile") << "richedit-cfile.rtf"
+            << "Session 12\r\nResults\r\nCAP: 1 2801 fps\r\nCAP: 2 2795 fps\r\nfirst\r\nsecond\r\n"
+               "REM: gone\r\nH2O and x2"
+            << QStringList{"Session|font|Tahoma", "Session|size|9", "Results|bold|true",
+                           "Results|size|12", "Results|align|2", "2801|color|#ff0000", "2801|italic|false",
+                           "2795|color|#0000ff", "2795|italic|true", "CAP: 1 2801|color|null",
+                           "first|bullet|true", "first|indent|0", "first|hanging|720",
+                           "second|bullet|true", "[REM: ]gone|underline|true", "[REM: ]gone|font|Courier New",
+                           "REM: [gone]|strike|true", "H[2]O|offset|-60", "x[2]|offset|60",
+                           "[H]2O|offset|0", "Session|bullet|false"};
+        QTest::newRow("WordPad") << "wordpad.rtf"
+            << QString::fromUtf8("Café čaj\r\nright\r\na\tb\tc\vd")
+            << QStringList{"Café|font|Calibri", "Café|size|11", "right|align|1", "right|right|1440",
+                           "b\tc|tabs|1440,2880", "Café čaj|tabs|"};
+        QTest::newRow("word processor") << "wordproc.rtf"
+            << QString::fromUtf8("Heading\r\nItem one\r\nItem two\r\nlink € Ω and red\r\n\uFFFC")
+            << QStringList{"Heading|bold|true", "Heading|font|Calibri", "Heading|size|11",
+                           "Item one|bullet|true", "Item one|indent|360", "Item one|hanging|360",
+                           "Item two|bullet|true", "red|color|#c00000", "link|bullet|false"};
+        QTest::newRow("office suite") << "office.rtf"
+            << QString::fromUtf8("Plain bold and green\r\nПривет\r\nunder struck")
+            << QStringList{"Plain|font|Liberation Sans", "Plain|bold|false", "bold|bold|true",
+                           "green|italic|true", "green|color|#008000", "Привет|align|2",
+                           "Привет|size|10", "Привет|font|DejaVu Sans", "under|underline|true",
+                           "struck|strike|true", "under|align|3", "under|indent|850", "under|hanging|-283"};
+    }
+
+    void fixtures()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QStringList, checks);
+        box->LoadFile(fixture(file));
+        QCOMPARE(box->Text(), text);
+        for (const QString &check : checks) {
+            const QStringList p = check.split('|');
+            QVERIFY2(selectNeedle(*box, p[0]), qPrintable(check));
+            QVERIFY2(prop(*box, p[1]) == p[2],
+                     qPrintable(check + " got " + prop(*box, p[1])));
+        }
+        // Saving and loading again keeps the text and every format read.
+        QTemporaryDir dir;
+        const QString again = dir.filePath("again.rtf");
+        box->SaveFile(again);
+        RichTextBox other;
+        other.LoadFile(again);
+        QCOMPARE(other.Text(), text);
+        QCOMPARE(other.TextRTF(), box->TextRTF());
+    }
+
+    void pictureSizeFromFixture()
+    {
+        box->LoadFile(fixture("wordproc.rtf"));
+        const QTextDocument *doc = box->document();
+        const QTextBlock last = doc->lastBlock();
+        const QTextCharFormat f = last.begin().fragment().charFormat();
+        QVERIFY(f.isImageFormat());
+        QCOMPARE(f.toImageFormat().width() * 15, 60.0); // 120 twips at 50 %
+    }
+
+    void filesAndErrors()
+    {
+        QTemporaryDir dir;
+        box->SetText("keep me");
+        const QString notRtf = dir.filePath("plain.rtf");
+        {
+            QFile f(notRtf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("just text, no rich text here");
+        }
+        QCOMPARE(raisedNumber([&] { box->LoadFile(notRtf); }), 321);
+        try {
+            box->LoadFile(notRtf);
+        } catch (const vt::RtError &e) {
+            QCOMPARE(e.description, QString("Invalid file format"));
+        }
+        const QString empty = dir.filePath("empty.rtf");
+        QFile(empty).open(QIODevice::WriteOnly);
+        QCOMPARE(raisedNumber([&] { box->LoadFile(empty); }), 321);
+        QCOMPARE(raisedNumber([&] { box->LoadFile(dir.filePath("missing.rtf")); }), 53);
+        QCOMPARE(raisedNumber([&] { box->LoadFile(dir.path()); }), 75);
+        QCOMPARE(raisedNumber([&] { box->SaveFile(dir.filePath("no/such/dir/x.rtf")); }), 76);
+        QCOMPARE(raisedNumber([&] { box->SaveFile(dir.filePath("x.rtf"), 8); }), 380);
+        QCOMPARE(box->Text(), QString("keep me")); // failed loads change nothing
+
+        // Plain text: the same file read as plain text, then saved and read back.
+        box->LoadFile(notRtf, RichTextBox::rtfText);
+        QCOMPARE(box->Text(), QString("just text, no rich text here"));
+        box->SetText(QString::fromUtf8("línea 1\r\nline 2 €\r\n"));
+        const QString txt = dir.filePath("out.txt");
+        box->SaveFile(txt, RichTextBox::rtfText);
+        QFile f(txt);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("l\xEDnea 1\r\nline 2 \x80\r\n")); // code page 1252
+        RichTextBox other;
+        other.LoadFile(txt, RichTextBox::rtfText);
+        QCOMPARE(other.Text(), box->Text());
+        // Text outside code page 1252 goes out as UTF-8 and comes back.
+        box->SetText(QString::fromUtf8("Ω ok"));
+        box->SaveFile(txt, RichTextBox::rtfText);
+        other.LoadFile(txt, RichTextBox::rtfText);
+        QCOMPARE(other.Text(), QString::fromUtf8("Ω ok"));
+        QVERIFY(!other.CanUndo()); // a load is not undoable
+    }
+
+    void clipboardCarriesFormatting()
+    {
+        box->SetText("plain bold");
+        box->SetSelStart(6);
+        box->SetSelLength(4);
+        box->SetSelBold(true);
+        box->SetSelStart(0);
+        box->SetSelLength(10);
+        box->Copy();
+        const QMimeData *m = QApplication::clipboard()->mimeData();
+        QVERIFY(m->hasFormat("text/rtf"));
+        QCOMPARE(m->text(), QString("plain bold"));
+        RichTextBox other;
+        other.SetText("[]");
+        other.SetSelStart(1);
+        other.Paste();
+        QCOMPARE(other.Text(), QString("[plain bold]"));
+        QVERIFY(selectNeedle(other, "bold"));
+        QCOMPARE(other.SelBold(), std::optional(true));
+        QVERIFY(selectNeedle(other, "plain"));
+        QCOMPARE(other.SelBold(), std::optional(false));
+        // Whole paragraphs paste as paragraphs.
+        box->SetText("one\r\ntwo\r\n");
+        box->SetSelStart(0);
+        box->SetSelLength(box->TextLength());
+        box->Cut();
+        QCOMPARE(box->Text(), QString());
+        other.SetText("x");
+        other.SetSelStart(0);
+        other.Paste();
+        QCOMPARE(other.Text(), QString("one\r\ntwo\r\nx"));
+        // Plain text and pictures from other programs.
+        QApplication::clipboard()->setText("a\nb");
+        other.SetText("");
+        other.Paste();
+        QCOMPARE(other.Text(), QString("a\r\nb"));
+        QImage img(3, 2, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        QApplication::clipboard()->setImage(img);
+        other.Paste();
+        QCOMPARE(other.Text(), QString("a\r\nb\uFFFC"));
+        other.SetSelStart(0);
+        other.SetSelLength(other.TextLength());
+        other.Clear();
+        QCOMPARE(other.Text(), QString());
+    }
+
+    void events()
+    {
+        box->show();
+        box->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(box.get()));
+        box->SetText("abc");
+        box->SetSelStart(1);
+        QSignalSpy changes(box.get(), &RichTextBox::Change);
+        QSignalSpy selChanges(box.get(), &RichTextBox::SelChange);
+        int downs = 0;
+        connect(box.get(), &RichTextBox::KeyDown, box.get(), [&](int &key, int shift) {
+            ++downs;
+            if (key == Qt::Key_Left && shift == 0)
+                key = 0; // swallowed: the caret stays
+        });
+        connect(box.get(), &RichTextBox::KeyPress, box.get(), [&](int &ascii) {
+            if (ascii == 'x')
+                ascii = 0;
+            else if (ascii == 'y')
+                ascii = 'Y';
+        });
+        QTest::keyClick(box.get(), Qt::Key_Left);
+        QCOMPARE(box->SelStart(), 1);
+        QTest::keyClick(box.get(), Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(box->SelStart(), 0);
+        QTest::keyClick(box.get(), Qt::Key_Right);
+        QTest::keyClicks(box.get(), "xyz");
+        QCOMPARE(box->Text(), QString("aYzbc"));
+        QCOMPARE(downs, 7); // QTest presses Shift as a key of its own
+        QVERIFY(changes.count() >= 2);
+        QVERIFY(selChanges.count() >= 3);
+        const int before = int(selChanges.count());
+        box->SetSelStart(box->SelStart()); // no movement, no event
+        QCOMPARE(selChanges.count(), before);
+
+        QList<QList<int>> downsAt;
+        connect(box.get(), &RichTextBox::MouseDown, box.get(),
+                [&](int b, int s, int x, int y) { downsAt.append({b, s, x, y}); });
+        QSignalSpy clicks(box.get(), &RichTextBox::Click);
+        QTest::mouseClick(box->viewport(), Qt::RightButton, Qt::ShiftModifier, QPoint(10, 5));
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(12, 6));
+        QCOMPARE(downsAt.size(), 2);
+        QCOMPARE(downsAt[0], (QList<int>{RichTextBox::vbRightButton, RichTextBox::vbShiftMask, 10, 5}));
+        QCOMPARE(downsAt[1][0], int(RichTextBox::vbLeftButton));
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    void hideSelection()
+    {
+        const QPalette p = box->palette();
+        QCOMPARE(p.color(QPalette::Inactive, QPalette::Highlight), p.color(QPalette::Inactive, QPalette::Base));
+        box->SetHideSelection(false);
+        QCOMPARE(box->palette().color(QPalette::Inactive, QPalette::Highlight),
+                 box->palette().color(QPalette::Active, QPalette::Highlight));
+        box->SetBackColor(QColor(1, 2, 3));
+        QCOMPARE(box->BackColor(), QColor(1, 2, 3));
+    }
+
+    void displayLines()
+    {
+        box->show();
+        QCOMPARE(box->GetLineCount(), 1); // empty
+        QCOMPARE(box->LineFromChar(0), 0);
+        const QString longLine = QString("word ").repeated(60);
+        box->SetText("short\r\n" + longLine + "\r\nlast");
+        box->SetWrap(RichTextBox::Wrap::None);
+        QCOMPARE(box->GetLineCount(), 3);
+        QCOMPARE(box->LineFromChar(box->TextLength()), 2);
+        QCOMPARE(box->LineIndex(2), box->TextLength() - 4);
+        QCOMPARE(box->LineIndex(3), -1);
+        box->SetWrap(RichTextBox::Wrap::Window);
+        const int wrapped = box->GetLineCount();
+        QVERIFY2(wrapped > 4, qPrintable(QString::number(wrapped)));
+        QCOMPARE(box->LineFromChar(box->TextLength()), wrapped - 1);
+        QCOMPARE(box->LineIndex(wrapped - 1), box->TextLength() - 4);
+        // The second display line of the long paragraph starts inside it.
+        const int second = box->LineIndex(2);
+        QVERIFY(second > 7 && second < 7 + longLine.size());
+        QCOMPARE(box->LineFromChar(second), 2);
+        box->SetSelStart(second);
+        QCOMPARE(box->LineFromChar(), 2);
+        box->SetWrap(RichTextBox::Wrap::Width, 1440); // one inch
+        QVERIFY(box->GetLineCount() > wrapped);
+        // A line break inside a paragraph is a display line of its own.
+        box->SetText("a\vb");
+        box->SetWrap(RichTextBox::Wrap::None);
+        QCOMPARE(box->GetLineCount(), 2);
+    }
+
+    void pageFormatting()
+    {
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QString("Line %1 of the document").arg(i);
+        box->SetText(lines.join("\r\n"));
+        QImage page(850, 1100, QImage::Format_RGB32); // letter at 100 dpi
+        page.setDotsPerMeterX(3937);
+        page.setDotsPerMeterY(3937);
+        const QRect rc(1440, 720, 12240 - 2880, 15840 - 1440);
+        int from = 0;
+        int pages = 0;
+        while (from < box->TextLength()) {
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            const int next = box->FormatRange(&painter, rc, from);
+            painter.end();
+            QVERIFY(next > from);
+            if (pages == 0) {
+                // Something was drawn, inside the text rectangle only.
+                bool inked = false;
+                bool outside = false;
+                for (int y = 0; y < page.height(); y += 2)
+                    for (int x = 0; x < page.width(); x += 2) {
+                        if (page.pixel(x, y) == qRgb(255, 255, 255))
+                            continue;
+                        inked = true;
+                        outside = outside || x < 99 || y < 49 || y > 1051;
+                    }
+                QVERIFY(inked);
+                QVERIFY(!outside);
+            }
+            from = next;
+            ++pages;
+        }
+        QVERIFY2(pages >= 3 && pages < 20, qPrintable(QString::number(pages)));
+        QCOMPARE(from, box->TextLength());
+        // Counting without drawing gives the same breaks.
+        int counted = 0;
+        for (int at = 0; at < box->TextLength(); ++counted)
+            at = box->FormatRange(nullptr, rc, at);
+        QCOMPARE(counted, pages);
+        // A page too low for a line still advances; an empty one does not.
+        QVERIFY(box->FormatRange(nullptr, QRect(0, 0, 5000, 10), 0) > 0);
+        QCOMPARE(box->FormatRange(nullptr, QRect(0, 0, 5000, 0), 0), 0);
+        box->FormatRangeDone();
+        box->SetText("");
+        QCOMPARE(box->FormatRange(nullptr, rc, 0), 0);
+    }
+
+private:
+    std::unique_ptr<RichTextBox> box;
+};
+
+QTEST_MAIN(TestRichText)
+#include "tst_richtext.moc"
