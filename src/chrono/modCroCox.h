@@ -1,0 +1,61 @@
+// Log lines and notices of the chronograph operations: short lines written at
+// the end of the active CFile so that a shot log carries its own history, and
+// the stamp lines of the capture log.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace vt {
+
+// Flags of the operations that the notices read.
+inline bool croOpAborted = false; // the user aborted the last operation
+inline bool croReCal = false;     // the setup changed: the unit needs calibrating again
+
+// The active CFile, as the log lines see it. The editor fills this in when it
+// loads; unset or without an open CFile, the log lines go nowhere.
+struct CFileLog {
+    std::function<bool()> isOpen;                // a CFile is active
+    std::function<void(const QString &)> append; // insert at its end, keeping the format that stood there
+};
+void setCFileLog(CFileLog log);
+
+// " On" or " Off", with the leading blank.
+QString strOnOff(bool flag);
+
+// The text that a log line of this kind inserts: crlfBefore and crlfAfter line
+// breaks (0 or less: none) around the kind's form of text; "" for other kinds.
+QString plogText(const QString &text, int crlfBefore, int crlfAfter, int kind);
+// Appends one log line at the end of the active CFile; with none open it does nothing.
+void PLog2CFile(const QString &text, int crlfBefore, int crlfAfter, int kind);
+
+// Line writers.
+void plogMsg(const QString &text);
+void putErrLog(int code, const QString &text);
+void plogLine(const QString &text, int crlfBefore, int crlfAfter);
+void plogLineR(const QString &text, int crlfBefore, int crlfAfter);
+void plogRaw(const QString &text, int crlfBefore, int crlfAfter, int kind);
+void logCroStat();
+void logDevPort();
+void logCroEvt(int event);
+
+// The capture log's stamp line, not written anywhere.
+QString tagLine(int kind);
+
+// Notices.
+void seeWarnHint();
+void seeNoSupport(int flag);
+void seeEditMode();
+void seeAborted();
+void seeSnsOff();
+void seeNotCal();
+void seeReCal();
+void chkReCal();
+void seeEditHint();
+void seeNoPort();
+void seeNoCro();
+void seeOnlyKT4();
+void seeLinkErr();
+
+} // namespace vt
