@@ -1,0 +1,63 @@
+// A CFile: one child window of the main window holding one rich-text document.
+// There is no document object apart from it: the window is the document. Its
+// caption is the file's path (or "CFile" and a number until the first save),
+// its Tag marks it as a CFile, and bChanged says whether it has unsaved edits.
+#pragma once
+
+#include "platform/forms.h"
+
+#include <QWidget>
+
+class QMdiSubWindow;
+
+namespace vt {
+
+class RichTextBox;
+
+class frmDocument : public QWidget, public Form {
+    Q_OBJECT
+public:
+    frmDocument();
+    ~frmDocument() override;
+
+    QWidget *widget() override { return this; }
+
+    RichTextBox *rtfText = nullptr;
+    // True when the text changed since it was created, loaded or last saved.
+    bool bChanged = false;
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString &caption) { setWindowTitle(caption); }
+
+    // The child window of the main window's area that frames this document
+    // (nullptr before it is placed there).
+    QMdiSubWindow *subWindow() const { return sub_; }
+    // Places the window in the main window's area, in the state stored for
+    // new CFile windows, and makes it the active child.
+    void showInMDI();
+    // 0 normal, 1 minimized, 2 maximized.
+    int WindowState() const;
+
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Unload(int &cancel) override;
+    void Form_Click();
+    void rtfText_Change();
+    void rtfText_Click();
+    void rtfText_KeyDown(int &keyCode, int shift);
+    void rtfText_KeyPress(int &keyAscii);
+    void rtfText_MouseDown(int button, int shift, int x, int y);
+    void rtfText_SelChange();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    QMdiSubWindow *sub_ = nullptr;
+    int loadState_ = 0;
+};
+
+} // namespace vt
