@@ -7,7 +7,7 @@
 // to 3 are the download sheets, 4 and above the capture sheets.
 #pragma once
 
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 
 #include <QString>
 #include <cstdint>

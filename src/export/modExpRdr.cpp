@@ -5,7 +5,7 @@
 #include "export/modExpExc.h"
 #include "platform/errors.h"
 #include "platform/richtext.h"
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 #include "platform/timers.h"
 #include "serial/modRxEngine.h"
 #include "shell/frmFPrgrs.h"

@@ -1,8 +1,8 @@
 #include "export/xltemplate.h"
 
 #include "platform/errors.h"
-#include "platform/spreadsheet.h"
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet.h"
+#include "sheet/spreadsheet_data.h"
 
 #include <QDir>
 #include <QFile>

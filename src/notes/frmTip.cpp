@@ -8,7 +8,7 @@
 #include "platform/msgbox.h"
 #include "platform/progfolder.h"
 #include "platform/settings.h"
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 #include "platform/timers.h"
 #include "platform/waiting.h"
 #include "shell/modApi.h"

@@ -10,7 +10,7 @@
 #include "platform/msgbox.h"
 #include "platform/progfolder.h"
 #include "platform/settings.h"
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 #include "platform/timers.h"
 #include "shell/modApi.h"
 #include "shell/modBusy.h"

@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/richtext.h"
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 #include "platform/timers.h"
 #include "platform/waiting.h"
 #include "shell/modBusy.h"

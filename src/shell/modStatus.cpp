@@ -5,7 +5,7 @@
 #include "platform/errors.h"
 #include "platform/forms.h"
 #include "platform/richtext.h"
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 #include "shell/frmMDI.h"
 #include "shell/modApi.h"
 #include "shell/modBusy.h"

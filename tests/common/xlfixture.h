@@ -2,7 +2,7 @@
 // workbook template, and the export put back to its start between tests.
 #pragma once
 
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 
 #include <QList>
 #include <QString>

@@ -11,7 +11,7 @@
 #include "platform/answers.h"
 #include "platform/errors.h"
 #include "platform/progfolder.h"
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet_data.h"
 #include "shell/modShared.h"
 #include "shell/modStartNbrs.h"
 #include "common/xlfixture.h"

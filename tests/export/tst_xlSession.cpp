@@ -15,7 +15,7 @@
 #include "export/modExpRdr.h"
 #include "platform/answers.h"
 #include "platform/errors.h"
-#include "platform/spreadsheet_window.h"
+#include "sheet/spreadsheet_window.h"
 #include "serial/modRxEngine.h"
 #include "shell/frmMDI.h"
 #include "shell/modShared.h"

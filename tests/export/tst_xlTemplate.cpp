@@ -9,7 +9,7 @@
 
 #include "export/xltemplate.h"
 #include "platform/errors.h"
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 
 using namespace vt;
 using namespace vt::xl;

@@ -1,7 +1,7 @@
 // libFuzzer target for the .xlsx reader: any bytes as a workbook file must
 // read without a crash, a hang or unbounded memory, as a workbook or as a
 // refusal with a reason.
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet_data.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "common/errorof.h"
 #include "platform/answers.h"
 #include "platform/spelling.h"
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 #include "vt_paths.h"
 
 using namespace vt;

@@ -14,7 +14,7 @@
 #include "platform/ctlcolor.h"
 #include "platform/errors.h"
 #include "platform/richtext.h"
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 #include "remote/frmRemCtr.h"
 #include "serial/frmProperties.h"
 #include "serial/frmTerminal.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "platform/errors.h"
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // formula language (what the export writes and what a user typically types),
 // its evaluation with the spreadsheet's error values, and the moving of
 // relative references when cells are copied.
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet_data.h"
 
 #include <QVarLengthArray>
 

@@ -1,8 +1,8 @@
-#include "platform/spreadsheet_window.h"
+#include "sheet/spreadsheet_window.h"
 
 #include "platform/errors.h"
 #include "platform/msgbox.h"
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet_data.h"
 
 #include <QAbstractTableModel>
 #include <QDesktopServices>

@@ -8,7 +8,7 @@
 // answering seam.
 #pragma once
 
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -9,8 +9,8 @@
 #include "common/errorof.h"
 #include "platform/answers.h"
 #include "platform/errors.h"
-#include "platform/spreadsheet.h"
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet.h"
+#include "sheet/spreadsheet_data.h"
 
 using namespace vt;
 using namespace vt::xl;

@@ -1,13 +1,13 @@
 // The spreadsheet stand-in's object model: application, workbooks, the sheet
 // collection and windows over the data of spreadsheet_data.h (worksheets and
 // ranges are in spreadsheet_range.cpp).
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 
 #include "platform/answers.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
-#include "platform/spreadsheet_data.h"
-#include "platform/spreadsheet_window.h"
+#include "sheet/spreadsheet_data.h"
+#include "sheet/spreadsheet_window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The spreadsheet stand-in's values: cell values and their texts, number
 // formats, the colour palette, column sizes, and the generation that tells
 // formula results when they are stale.
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 
 #include "platform/errors.h"
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet_data.h"
 
 #include <QRegularExpression>
 #include <cmath>

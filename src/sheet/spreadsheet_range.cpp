@@ -1,10 +1,10 @@
 // The spreadsheet stand-in's worksheets, ranges, fonts and hyperlinks: what
 // the automation reads and writes of cells, over the sheet's cell store.
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 
 #include "platform/errors.h"
 #include "platform/spelling.h"
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet_data.h"
 
 #include <QRegularExpression>
 #include <cmath>

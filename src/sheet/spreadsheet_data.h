@@ -3,7 +3,7 @@
 // formula engine, the .xlsx reader and writer and the window.
 #pragma once
 
-#include "platform/spreadsheet.h"
+#include "sheet/spreadsheet.h"
 
 #include <QHash>
 #include <QList>

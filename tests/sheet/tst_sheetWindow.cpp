@@ -15,8 +15,8 @@
 #include "common/files.h"
 #include "platform/answers.h"
 #include "platform/errors.h"
-#include "platform/spreadsheet.h"
-#include "platform/spreadsheet_window.h"
+#include "sheet/spreadsheet.h"
+#include "sheet/spreadsheet_window.h"
 
 using namespace vt;
 using namespace vt::xl;

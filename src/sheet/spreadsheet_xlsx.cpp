@@ -3,7 +3,7 @@
 // results cached so that other programs show the numbers without
 // recalculating; read back with libzip and pugixml. A file that is missing,
 // damaged or not a workbook gives a clean failure, never a crash.
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet_data.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // are first written, texts, styles and formulas in pools of the sheet. A
 // sheet of a hundred thousand rows takes one allocation per row and the
 // occasional growth of a pool, never one per cell.
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet_data.h"
 
 #include <algorithm>
 

@@ -14,8 +14,8 @@
 #include "common/filesizelimit.h"
 #include "platform/answers.h"
 #include "platform/errors.h"
-#include "platform/spreadsheet.h"
-#include "platform/spreadsheet_data.h"
+#include "sheet/spreadsheet.h"
+#include "sheet/spreadsheet_data.h"
 
 #include <csignal>
 #include <unistd.h>
