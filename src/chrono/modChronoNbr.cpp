@@ -52,10 +52,11 @@ public:
 class LinkSide : public LinkNbr {
 public:
     bool dumpWatched() override { return oneShotRuns(lnkTmr().tmrCrxHed); }
-    void chunkReceived() override
+    void chunkReceived(bool answer) override
     {
         restartIfRunning(lnkTmr().tmrExcEnd);
-        restartIfRunning(lnkTmr().tmrCrxShrt);
+        if (answer)
+            restartIfRunning(lnkTmr().tmrCrxShrt);
     }
     void replyReceived(const QString &text) override
     {
