@@ -55,7 +55,10 @@ public:
     void chunkReceived(bool answer) override
     {
         restartIfRunning(lnkTmr().tmrExcEnd);
-        if (answer)
+        // While a key's answer is awaited, any text keeps its gap open (the
+        // answer may come behind shot lines); the gap before the next key
+        // counts only the unit's answers, so shots alone never hold it.
+        if (answer || CroLnk.rxRecentOn)
             restartIfRunning(lnkTmr().tmrCrxShrt);
     }
     void replyReceived(const QString &text) override

@@ -367,8 +367,9 @@ void frmTerminal::putRxData(RichTextBox *txtBox, QString &txt)
     if (RxRoute[2])
         route("live box", [&] { nbrRemote().ShowExcTxt(txt); });
 
-    // The reply buffer of the command engine.
-    route("reply buffer", [&] { nbrLink().replyReceived(taken.reply); });
+    // The reply buffer of the command engine: the whole chunk, as the unit's
+    // answer to a key may close a block of shots ("CAP:... <End>").
+    route("reply buffer", [&] { nbrLink().replyReceived(txt); });
 
     // The panel's progress box.
     if (BusyPrgrs)

@@ -30,7 +30,7 @@ public:
     // Where one chunk went.
     struct Taken {
         bool ok = true;  // false: Shoot mode is on and no CFile took the text
-        QString reply;   // the chunk's text for the reply buffer (all of it outside an exchange)
+        QString reply;   // the unit's answer in the chunk (all of it outside an exchange)
     };
     // One chunk: `text` as the terminal box got it (or raw without the
     // terminal), `reachBack` backspaces that take characters from before it,
