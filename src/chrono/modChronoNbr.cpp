@@ -72,7 +72,9 @@ public:
     void lineReceived(const QString &line) override
     {
         LinkTimers &tmr = lnkTmr();
-        if (line.contains(tmr.rxHedTxt))
+        // The dump watch: its lines keep coming. Shot lines the unit sends
+        // meanwhile count too: its answer comes behind them.
+        if (line.contains(tmr.rxHedTxt) || line.contains(QLatin1String("CAP:")) || line.contains(u'#'))
             restartIfRunning(tmr.tmrCrxHed);
         chkSnsLine(line);
     }

@@ -33,10 +33,10 @@ bool croDumpKey(int16_t kind)
     RxExchange exchange(RxRoute[1]);
     const qsizetype from = exchange.reply().size();
     sndCroKey(0, QString::number(kind), 1, 0);
-    if (CroLnk.croErr)
-        return false;
+    // Also what arrived of a dump that failed: a download whose link went
+    // away keeps it.
     croDump = exchange.reply().mid(from);
-    return true;
+    return !CroLnk.croErr;
 }
 
 int16_t getCroShots(int16_t kind)

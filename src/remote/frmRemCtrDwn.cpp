@@ -192,13 +192,34 @@ void frmRemCtr::cmdDownload_Click()
             whole = croDumpKey(int16_t(source + 1));
         RxRoute[1] = shoot;
     }
-    if (!whole)
+    // The link went away under the download: what arrived of the dump is
+    // kept in the CFile it was meant for, marked as incomplete.
+    const bool lost = !whole && !nbrSerial().linkPortOpen();
+    const bool keep = lost && destination == 1 && croDump.contains(QLatin1String("MMR:"));
+    if (lost)
+        MsgBox(QStringLiteral("Download Failed") + QStringLiteral("\r\nThe link to the chronograph was lost.")
+                   + (keep ? QStringLiteral("\r\nThe lines received are kept in the CFile, marked as incomplete.")
+                           : QStringLiteral("\r\nThe lines received are in the terminal.")),
+               style);
+    else if (!whole)
         MsgBox(QStringLiteral("Download Failed") +
                    QStringLiteral("\r\nChronograph did not respond.\r\nCheck your setup or connections."),
                style);
     offWPrgrs();
-    if (!whole)
+    if (keep) {
+        if (!target)
+            target = createCFile();
+        if (target) {
+            const bool ended = croDump.endsWith(u'\n') || croDump.endsWith(u'\r');
+            appendToCFile(target, croDump + (ended ? QString() : QStringLiteral("\r\n"))
+                                      + QStringLiteral("REM: Download incomplete - the link to the chronograph was lost.\r\n"));
+        }
+        RefreshCFile();
+    }
+    if (!whole) {
+        croDump.clear(); // no export takes a dump that did not come whole
         return;
+    }
     if (destination == 1) {
         // The CFile made for the dump is the one it goes into, whichever
         // window is active now.

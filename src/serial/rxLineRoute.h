@@ -18,6 +18,9 @@
 // the session sends shots to, when the exchange keeps the session's shots;
 // every other line is the unit's answer and goes to the reply. The exchange
 // reads the reply here, so a download's CFile gets its dump and nothing else.
+// (The command engine's own reply buffer, which only recognises the end of
+// an answer, still sees every character: the answer to a key may be the line
+// that closes a block of shots.)
 #pragma once
 
 #include <QChar>

@@ -3,7 +3,6 @@
 // into the active CFile. The Chrono menu of the main window runs them.
 #include <QAction>
 #include <QScopeGuard>
-#include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
