@@ -560,6 +560,11 @@ private slots:
         CommControl *link = term->MSComm1;
         const int gatherMs = link->gatherMs();
         const auto restore = qScopeGuard([&] {
+            if (!sim.peerConnected() && !term->MSComm1->PortOpen() && deviceGoes) {
+                // The unit is back for the cases after this one, however it ends.
+                (void)sim.start();
+                qputenv("VANTRELL_COM1", sim.portName().toLocal8Bit());
+            }
             link->setGather(gatherMs, [] { return linkTextMayWait(); });
             RxRoute[1] = false;
             doc->bChanged = false;
@@ -575,8 +580,6 @@ private slots:
             const QStringList lines = rtf->Text().split(kCrLf);
             QCOMPARE(lines.at(1), QStringLiteral("CAP:00001 ha"));
             QVERIFY2(lines.at(2).startsWith(QLatin1String("REM: Port COM1 lost at ")), qPrintable(rtf->Text()));
-            QVERIFY(sim.start());
-            qputenv("VANTRELL_COM1", sim.portName().toLocal8Bit());
         } else {
             term->subClosePort();
             term->subOpenPort();
