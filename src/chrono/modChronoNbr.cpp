@@ -52,10 +52,14 @@ public:
 class LinkSide : public LinkNbr {
 public:
     bool dumpWatched() override { return oneShotRuns(lnkTmr().tmrCrxHed); }
-    void chunkReceived() override
+    void chunkReceived(bool answer) override
     {
         restartIfRunning(lnkTmr().tmrExcEnd);
-        restartIfRunning(lnkTmr().tmrCrxShrt);
+        // While a key's answer is awaited, any text keeps its gap open (the
+        // answer may come behind shot lines); the gap before the next key
+        // counts only the unit's answers, so shots alone never hold it.
+        if (answer || CroLnk.rxRecentOn)
+            restartIfRunning(lnkTmr().tmrCrxShrt);
     }
     void replyReceived(const QString &text) override
     {
@@ -68,7 +72,9 @@ public:
     void lineReceived(const QString &line) override
     {
         LinkTimers &tmr = lnkTmr();
-        if (line.contains(tmr.rxHedTxt))
+        // The dump watch: its lines keep coming. Shot lines the unit sends
+        // meanwhile count too: its answer comes behind them.
+        if (line.contains(tmr.rxHedTxt) || line.contains(QLatin1String("CAP:")) || line.contains(u'#'))
             restartIfRunning(tmr.tmrCrxHed);
         chkSnsLine(line);
     }

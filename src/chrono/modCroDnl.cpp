@@ -3,7 +3,9 @@
 #include "chrono/modCroLnk.h"
 #include "chrono/modCroStatus.h"
 #include "platform/msgbox.h"
+#include "serial/rxLineRoute.h"
 #include "shell/modNeighbours.h"
+#include "shell/modShared.h"
 #include "shell/modStatus.h"
 
 namespace vt {
@@ -22,28 +24,28 @@ bool sensorsOff()
 
 } // namespace
 
-// The terminal is not trimmed while a task or the dump watch runs; should its
-// head have been cut all the same, the dump is not whole and the download fails.
+// The dump is the unit's answer to its key: what the line router sorted out
+// from the shot lines the unit sent meanwhile (those go on to the session's
+// CFile while Shoot mode is on).
 bool croDumpKey(int16_t kind)
 {
     croDump.clear();
-    SerialNbr &term = nbrSerial();
-    const int64_t from = term.termCut() + term.termText().size();
+    RxExchange exchange(RxRoute[1]);
+    const qsizetype from = exchange.reply().size();
     sndCroKey(0, QString::number(kind), 1, 0);
-    if (CroLnk.croErr)
-        return false;
-    const QString text = term.termText();
-    const int64_t start = from - term.termCut();
-    if (start < 0 || start > text.size())
-        return false;
-    croDump = text.mid(qsizetype(start));
-    return true;
+    // Also what arrived of a dump that failed: a download whose link went
+    // away keeps it.
+    croDump = exchange.reply().mid(from);
+    return !CroLnk.croErr;
 }
 
 int16_t getCroShots(int16_t kind)
 {
     croDump.clear();
-    RxRoute[1] = false; // the dump must not go into the active CFile
+    // The dump must not go into the active CFile; shots fired meanwhile go
+    // on into the session's.
+    RxExchange exchange(RxRoute[1]);
+    RxRoute[1] = false;
     int16_t result = 0;
     if (kind < 1 || kind > 3)
         result = 2;

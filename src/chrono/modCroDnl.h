@@ -13,7 +13,8 @@ namespace vt {
 inline QString croDump;
 
 // Sends the dump key of kind 1, 2 or 3 and waits for the dump: true when it
-// came whole, croDump then holding it (empty otherwise).
+// came whole. croDump then holds it: the unit's answer without the shot
+// lines it sent meanwhile; after a failure, what arrived of it.
 bool croDumpKey(int16_t kind);
 
 // Downloads kind 1 (current string), 2 (current folder) or 3 (whole eDisk):

@@ -5,8 +5,11 @@
 #include "platform/timers.h"
 #include "platform/waiting.h"
 #include "serial/modRxEngine.h"
+#include "serial/rxLineRoute.h"
 #include "shell/modNeighbours.h"
+#include "shell/modShared.h"
 
+#include <optional>
 #include <utility>
 
 namespace vt {
@@ -113,6 +116,13 @@ void sndCroKey(int ctrlFlag, const QString &key, int expect, int gapMs)
     // Text the link was still gathering came before the key: it goes where
     // it would have gone had it been handed on as it came.
     takeGatheredLinkText();
+    // The unit's answer is sorted out from the shot lines it may send
+    // meanwhile. Outside an operation that says otherwise, Shoot mode decides
+    // where those go: on, everything the unit sends goes into the CFile as
+    // ever; off, nothing does.
+    std::optional<RxExchange> exchange;
+    if (!RxRoute[1] || lineRoute().inExchange())
+        exchange.emplace(false);
     CroLnk.croBusy = true;
     CroLnk.rxRecent.clear();
     CroLnk.gPeriodSec = 60;

@@ -11,6 +11,7 @@
 #include "platform/answers.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
+#include "serial/rxLineRoute.h"
 #include "shell/frmMDI.h"
 #include "shell/modBusy.h"
 #include "shell/modErrMsgs.h"
@@ -66,10 +67,11 @@ void shootOff()
 
 // Holds Shoot mode off for the length of an operation and puts back the mode
 // it should end in on every way out: the mode it found unless the operation
-// says otherwise.
+// says otherwise. Meanwhile the unit's answers go to the operation, and the
+// shots of a session under way still go into its CFile.
 class ShootHold {
 public:
-    ShootHold() : saved_(RxRoute[1]), end_(RxRoute[1]) { shootOff(); }
+    ShootHold() : saved_(RxRoute[1]), end_(RxRoute[1]), exchange_(RxRoute[1]) { shootOff(); }
     ~ShootHold() { RxRoute[1] = end_; }
     ShootHold(const ShootHold &) = delete;
     ShootHold &operator=(const ShootHold &) = delete;
@@ -79,6 +81,7 @@ public:
 private:
     bool saved_;
     bool end_;
+    RxExchange exchange_; // ends after Shoot mode is put back
 };
 
 void endProgress() { endPrgrs(); }
@@ -348,6 +351,9 @@ bool doCalib(int16_t mode)
 
 void croStart()
 {
+    // Shots the unit sends while Start talks to it go into the CFile that
+    // Start makes the session's.
+    RxExchange exchange(true);
     CroSta.croStaOk = false;
     shootOff();
     if (chkCFileOpen() != 0) {
@@ -400,6 +406,9 @@ void croStart()
 
 void croStop()
 {
+    // Shots the unit sends until it has stopped go into the session's CFile
+    // (outside a session, nowhere, as in Edit mode).
+    RxExchange exchange(RxRoute[1]);
     CroSta.croStaOk = false;
     if (chkCFileOpen() != 0) {
         shootOff();

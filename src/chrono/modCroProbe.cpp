@@ -170,13 +170,12 @@ bool rstComPort()
 {
     CommControl *link = term()->MSComm1;
     Err.Clear();
-    // What the unit was sending is cut off at the close.
+    // An open port stays open: closing it would drop what the unit is
+    // sending, a shot under way among it.
+    if (link->PortOpen())
+        return true;
     term()->cutRxLine();
-    if (link->PortOpen() && !trapErrors([link] { link->setPortOpen(false); })) {
-        Err.Clear();
-        return false;
-    }
-    if (!link->PortOpen() && !trapErrors([link] { link->setPortOpen(true); })) {
+    if (!trapErrors([link] { link->setPortOpen(true); })) {
         Err.Clear();
         return false;
     }

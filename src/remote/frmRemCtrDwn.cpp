@@ -15,7 +15,7 @@
 #include "platform/richtext.h"
 #include "sheet/spreadsheet.h"
 #include "platform/timers.h"
-#include "platform/waiting.h"
+#include "serial/rxLineRoute.h"
 #include "shell/modBusy.h"
 #include "shell/modNeighbours.h"
 #include "shell/modStartNbrs.h"
@@ -41,62 +41,6 @@
 #include <algorithm>
 
 namespace vt {
-
-namespace {
-
-// Sorts received text line by line: the unit's shot lines ("CAP:" and the
-// "# " lines of its statistics), which it may send while a dump or its
-// keys' answers are under way, from the rest. A shot line glued to the
-// prompt before it leaves the prompt with the rest. Either part may be left
-// out (null).
-void splitLiveLines(const QString &text, QString *rest, QString *live)
-{
-    QString restOut, liveOut;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype end = at;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        while (end < text.size() && (text[end] == u'\r' || text[end] == u'\n'))
-            ++end;
-        const QStringView line = QStringView(text).mid(at, end - at);
-        qsizetype shot = -1;
-        if (line.startsWith(u"CAP:") || line.startsWith(u"# "))
-            shot = 0;
-        else if ((line.startsWith(u"DAT>") || line.startsWith(u"STS>")) && line.mid(4).startsWith(u"CAP:"))
-            shot = 4;
-        if (shot < 0) {
-            restOut += line;
-        } else {
-            restOut += line.left(shot);
-            liveOut += line.mid(shot);
-        }
-        at = end;
-    }
-    if (rest)
-        *rest = restOut;
-    if (live)
-        *live = liveOut;
-}
-
-// How long a shot line that is still arriving when a download ends is given
-// to end (a line at 4800 baud takes about a tenth of a second).
-constexpr int kShotLineWaitMs = 1000;
-
-// True when the text's last line, not ended yet, is one of the unit's shot lines.
-bool endsInShotLine(const QString &text)
-{
-    qsizetype start = text.size();
-    while (start > 0 && text[start - 1] != u'\r' && text[start - 1] != u'\n')
-        --start;
-    if (start == text.size())
-        return false;
-    QString live;
-    splitLiveLines(text.mid(start), nullptr, &live);
-    return !live.isEmpty();
-}
-
-} // namespace
 
 // A choice between a new CFile and an open one, as the download and the
 // live link both offer it: two radio buttons of one group, side by side.
@@ -229,54 +173,53 @@ void frmRemCtr::cmdDownload_Click()
     updAllSta();
     onnWPrgrs();
     // The dump goes where the user sent it, never into the CFile that takes
-    // Shoot mode's shots: Shoot mode's route is off for the exchange. What the
-    // unit sent besides the dump meanwhile (shots fired during a download) is
-    // kept apart and goes to that CFile afterwards, ahead of the shots still
-    // to come; the terminal shows everything as it came.
+    // Shoot mode's shots: Shoot mode's route is off for the exchange, and the
+    // line router sorts the unit's answer out from the shots it sends
+    // meanwhile, which go on into the session's CFile as they come; the
+    // terminal shows everything as it came.
     const bool shoot = RxRoute[1];
     if (shoot && !shotCFile())
         setShotCFile(ActiveForm());
-    const QPointer<frmDocument> shotDoc = shoot ? shotCFile() : nullptr;
-    if (shoot)
-        flushCFileFeed();
-    RxRoute[1] = false;
-    SerialNbr &term = nbrSerial();
-    const int64_t from = term.termCut() + term.termText().size();
-    sndCroKey(0, QStringLiteral("["), 0, 0);
-    sndCroKey(0, QStringLiteral("D"), 1, 0);
     bool whole = false;
-    if (!CroLnk.croErr)
-        whole = croDumpKey(int16_t(source + 1));
-    const auto since = [&term, from] {
-        return term.termText().mid(qsizetype(std::max<int64_t>(0, from - term.termCut())));
-    };
-    QString received = since();
-    // A shot line under way goes into the CFile whole: it may take a moment
-    // to end (bounded, as the unit may have stopped).
-    if (shoot)
-        waiting::until({.done = [&] {
-                            received = since();
-                            return !endsInShotLine(received);
-                        },
-                        .boundMs = kShotLineWaitMs,
-                        .lookMs = 20});
-    QString live;
-    splitLiveLines(received, nullptr, &live);
-    if (whole)
-        splitLiveLines(croDump, &croDump, nullptr);
-    if (shotDoc && !live.isEmpty()) {
-        // A shot line begins a line of its own.
-        const bool midLine = !shotDoc->rtfText->document()->lastBlock().text().isEmpty();
-        appendToCFile(shotDoc, (midLine ? QStringLiteral("\r\n") : QString()) + live);
+    {
+        RxExchange exchange(shoot);
+        if (shoot)
+            flushCFileFeed();
+        RxRoute[1] = false;
+        sndCroKey(0, QStringLiteral("["), 0, 0);
+        sndCroKey(0, QStringLiteral("D"), 1, 0);
+        if (!CroLnk.croErr)
+            whole = croDumpKey(int16_t(source + 1));
+        RxRoute[1] = shoot;
     }
-    RxRoute[1] = shoot;
-    if (!whole)
+    // The link went away under the download: what arrived of the dump is
+    // kept in the CFile it was meant for, marked as incomplete.
+    const bool lost = !whole && !nbrSerial().linkPortOpen();
+    const bool keep = lost && destination == 1 && croDump.contains(QLatin1String("MMR:"));
+    if (lost)
+        MsgBox(QStringLiteral("Download Failed") + QStringLiteral("\r\nThe link to the chronograph was lost.")
+                   + (keep ? QStringLiteral("\r\nThe lines received are kept in the CFile, marked as incomplete.")
+                           : QStringLiteral("\r\nThe lines received are in the terminal.")),
+               style);
+    else if (!whole)
         MsgBox(QStringLiteral("Download Failed") +
                    QStringLiteral("\r\nChronograph did not respond.\r\nCheck your setup or connections."),
                style);
     offWPrgrs();
-    if (!whole)
+    if (keep) {
+        if (!target)
+            target = createCFile();
+        if (target) {
+            const bool ended = croDump.endsWith(u'\n') || croDump.endsWith(u'\r');
+            appendToCFile(target, croDump + (ended ? QString() : QStringLiteral("\r\n"))
+                                      + QStringLiteral("REM: Download incomplete - the link to the chronograph was lost.\r\n"));
+        }
+        RefreshCFile();
+    }
+    if (!whole) {
+        croDump.clear(); // no export takes a dump that did not come whole
         return;
+    }
     if (destination == 1) {
         // The CFile made for the dump is the one it goes into, whichever
         // window is active now.

@@ -156,7 +156,6 @@ private:
     QPointer<RichTextBox> termHeldBox_; // the box the held text goes into
     QString termHeld_;                  // edited for the box already
     QTimer *termHoldTimer_ = nullptr;   // writes it out when no line end comes
-    RxLineRoute rxLineRoute_;           // received lines on their way into the CFile
 };
 
 } // namespace vt

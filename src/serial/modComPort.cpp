@@ -63,7 +63,7 @@ void frmTerminal::cutRxLine()
 {
     // What the link is gathering came before the cut.
     MSComm1->deliverGathered();
-    rxLineRoute_.cut();
+    lineRoute().cut();
 }
 
 void frmTerminal::setPrtDef()

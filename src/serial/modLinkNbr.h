@@ -20,8 +20,9 @@ public:
     // Receive engine.
     // A download watches for its dump lines (they must stay in the terminal box).
     virtual bool dumpWatched() { return false; }
-    // A chunk came: the running quiet gaps of the link start afresh.
-    virtual void chunkReceived() {}
+    // A chunk came: the running quiet gaps of the link start afresh (the
+    // reply's only when the chunk carried some of the unit's answer).
+    virtual void chunkReceived(bool answer) { (void)answer; }
     // The command engine's reply buffer takes the chunk while it listens.
     virtual void replyReceived(const QString &text) { (void)text; }
     // A line ended: the dump watch and the unit's word on its sensors.

@@ -319,9 +319,6 @@ void frmTerminal::putRxData(RichTextBox *txtBox, QString &txt)
     RxBytes += txt.size();
     route("lines", [&] { splitLines(); });
 
-    // The quiet gaps start afresh with every chunk.
-    route("timers", [] { nbrLink().chunkReceived(); });
-
     // Route 0: the terminal box and the capture log.
     int reachBack = 0; // backspaces that take characters shown before this chunk
     if (RxRoute[0]) {
@@ -352,16 +349,26 @@ void frmTerminal::putRxData(RichTextBox *txtBox, QString &txt)
     // changes only between two of the unit's lines.
     // With no CFile left to take it, Shoot mode ends and the user is told:
     // received text never goes nowhere unnoticed.
+    // While an exchange with the unit runs, the unit's answer is sorted out
+    // from its shot lines here: the shots go on to the session's CFile.
+    RxLineRoute::Taken taken;
+    taken.reply = txt;
     route("CFile", [&] {
-        if (!rxLineRoute_.take(txt, reachBack, RxRoute[1]))
+        taken = lineRoute().take(txt, reachBack, RxRoute[1]);
+        if (!taken.ok)
             nbrLink().shootCFileLost();
     });
+
+    // The quiet gaps start afresh with every chunk; an exchange's gap only
+    // with its answer, so that shots the unit sends meanwhile do not hold it.
+    route("timers", [&] { nbrLink().chunkReceived(!taken.reply.isEmpty()); });
 
     // Route 2: the panel's live spreadsheet box.
     if (RxRoute[2])
         route("live box", [&] { nbrRemote().ShowExcTxt(txt); });
 
-    // The reply buffer of the command engine.
+    // The reply buffer of the command engine: the whole chunk, as the unit's
+    // answer to a key may close a block of shots ("CAP:... <End>").
     route("reply buffer", [&] { nbrLink().replyReceived(txt); });
 
     // The panel's progress box.
@@ -430,7 +437,7 @@ void frmTerminal::lostDevice()
         + QStringLiteral(" - the chronograph is not connected.");
     sbStatus->showMessage(text);
     // The line the device broke off stays as it came; nothing more joins it.
-    rxLineRoute_.cut();
+    lineRoute().cut();
     if (RxRoute[1]) {
         route("lost device notice", [&] {
             // The notice takes a line of its own, also after a line the

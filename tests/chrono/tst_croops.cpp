@@ -2,6 +2,7 @@
 // the state they leave the unit and the program in, and the lines they write
 // into the active CFile. The Chrono menu of the main window runs them.
 #include <QAction>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
@@ -562,6 +563,66 @@ private slots:
             QVERIFY2(sent.contains(line), qPrintable(line));
         }
         QVERIFY(got >= 2 * kStarts);
+    }
+
+    // Start and Stop rounds while the unit sends shots without a pause: every
+    // shot it sends from the calibration that arms it until the Stop that
+    // disarms it is in the session's CFile, whole, once and in order, also
+    // those that come while Start and Stop talk to it. With a shot every
+    // 100 ms the line is never quiet (a shot line takes about 115 ms at 4800
+    // baud): Start picks the unit's answers out from between the shots. The
+    // unit is armed then, and its shots begin with Start's first key (a
+    // simulated unit queues what the line cannot carry, so a burst is kept
+    // short enough for its answers to stay within their time).
+    void startStopRoundsKeepEveryShot_data()
+    {
+        QTest::addColumn<int>("everyMs");
+        QTest::addColumn<int>("rounds");
+        QTest::addColumn<int>("burst"); // shots from Start's first key on; 0: endless, from the calibration on
+        QTest::newRow("a shot every 300 ms") << 300 << 4 << 0;
+        QTest::newRow("the line saturated") << 100 << 1 << 60;
+    }
+    void startStopRoundsKeepEveryShot()
+    {
+        QFETCH(int, everyMs);
+        QFETCH(int, rounds);
+        QFETCH(int, burst);
+        sim.options().pacing = true;
+        sim.options().everyMs = everyMs;
+        sim.options().shotsToFire = burst > 0 ? 0 : 1 << 30;
+        QMetaObject::Connection conn;
+        if (burst > 0) {
+            sim.unit().armed = true;
+            conn = connect(&sim, &sim::Kt4Sim::keyReceived, this, [this, burst] { sim.options().shotsToFire = burst; });
+        }
+        const auto restore = qScopeGuard([conn] { disconnect(conn); });
+        frmMDI *mdi = frmMDI::instance();
+        for (int i = 0; i < rounds; ++i) {
+            if (burst == 0)
+                answers::queueKeyed(kCalQuestion, QStringLiteral("Yes"));
+            mdi->mnuRemStart->trigger();
+            QVERIFY2(RxRoute[1], qPrintable(log().right(1500)));
+            QVERIFY2(!log().contains(QLatin1String("KT4 not found")), qPrintable(log().right(1500)));
+            QVERIFY(sim.unit().armed);
+            QVERIFY(QTest::qWaitFor([&] { return log().count(QLatin1String("_Av ")) >= 3 * (i + 1); }, 30000));
+            mdi->mnuRemStop->trigger();
+            QVERIFY2(!sim.unit().armed, qPrintable(log().right(1500)));
+            QVERIFY(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")));
+        }
+        QVERIFY(sim.waitIdle(30000));
+        const QString tail = QString::fromLatin1(sim.sent().right(20));
+        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
+        QStringList sent;
+        for (const auto &shot : shotsSent(sim.sent()))
+            sent << shot.second;
+        QVERIFY(sent.size() >= 3 * rounds);
+        QStringList got;
+        for (const QString &line : log().split(QStringLiteral("\r\n")))
+            if (line.contains(QLatin1String("AP:")) || line.contains(QLatin1String("_Av")))
+                got << line;
+        QCOMPARE(got, sent);
+        // The Edit mode notice comes after the last shot of the session.
+        QVERIFY(log().lastIndexOf(QLatin1String("Edit mode")) > log().lastIndexOf(sent.last()));
     }
 
     // The pop-up menu's chronograph items run their Chrono menu twins; the

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "chrono/modChronoNbr.h"
 #include "chrono/modCroLnk.h"
@@ -431,7 +432,8 @@ private slots:
         QVERIFY(dump.size() > (paced ? 280 : 1400));
         const QString got = made->rtfText->Text();
         QCOMPARE(linesWith(got, QStringLiteral("MMR:")), dump);
-        QCOMPARE(linesWith(got, QStringLiteral("CAP:")), QStringList());
+        // Nothing but the dump and the prompt that ends it.
+        QCOMPARE(linesWith(got, QString()), dump + QStringList{QStringLiteral("DAT>")});
         QVERIFY(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")));
         QVERIFY(shotLog->rtfText->Text().startsWith(held));
         if (shoot) {
@@ -444,6 +446,105 @@ private slots:
             QCOMPARE(linesWith(shotLog->rtfText->Text(), QStringLiteral("CAP:")).size(), 2000);
         }
         QVERIFY(!croTask(0));
+    }
+
+    // The shot lines of a text, each from its "CAP:" or "# " on (a prompt
+    // may stand before one on its line).
+    static QStringList shotLines(const QString &text)
+    {
+        QStringList out;
+        for (const QString &l : text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+            const qsizetype at = l.indexOf(QLatin1String("CAP:"));
+            if (at >= 0)
+                out << l.mid(at);
+            else if (l.startsWith(QLatin1String("# ")))
+                out << l;
+        }
+        return out;
+    }
+
+    // Six downloads of the current string into new CFiles while the unit
+    // sends shots at the line's pace: each new CFile holds the dump and
+    // nothing else (no first character of the next shot), and every shot is
+    // in the session's CFile once, in order.
+    void downloadsDuringCapture()
+    {
+        frmDocument *shotLog = ActiveForm();
+        rem->RefreshCFile();
+        activatePanel();
+        rem->cmdCapMode[1]->click();
+        QVERIFY(RxRoute[1]);
+        sim.options().pacing = true;
+        sim.options().everyMs = 150;
+        sim.options().shotsToFire = 1 << 30;
+        sim.unit().armed = true;
+        rem->optDwnSrc[0]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        for (int i = 0; i < 6; ++i) {
+            const qsizetype shots = shotLines(shotLog->rtfText->Text()).size();
+            QVERIFY(QTest::qWaitFor([&] { return shotLines(shotLog->rtfText->Text()).size() > shots; }, 20000));
+            const qsizetype from = sim.sent().size();
+            rem->cmdDownload->click();
+            QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+            QCOMPARE(openCFiles().size(), 2 + i);
+            frmDocument *made = openCFiles().last();
+            QVERIFY(made != shotLog);
+            const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+            QVERIFY(dump.size() >= 3);
+            QCOMPARE(linesWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+        }
+        QVERIFY(RxRoute[1]);
+        sim.options().shotsToFire = 0;
+        QVERIFY(sim.waitIdle(30000));
+        const QString tail = QString::fromLatin1(sim.sent().right(20));
+        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
+        QCOMPARE(shotLines(shotLog->rtfText->Text()), shotLines(QString::fromLatin1(sim.sent())));
+        QVERIFY(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")));
+    }
+
+    // The unit unplugged in the middle of a dump: the lines that arrived are
+    // kept in the download's new CFile, marked as incomplete, and the user
+    // is told that the link was lost.
+    void unplugDuringDownload()
+    {
+        for (int f = 1; f <= 10; ++f)
+            for (int s = 1; s <= 10; ++s)
+                sim.unit().shots(f, s) = QVector<sim::StoredShot>(12, {300.0, 70.0, false});
+        sim.options().pacing = true;
+        const qsizetype from = term->txtTerm->Text().size();
+        auto arrived = [this, from] { return linesWith(term->txtTerm->Text().mid(from), QStringLiteral("MMR:")); };
+        QTimer unplug;
+        bool unplugged = false;
+        connect(&unplug, &QTimer::timeout, this, [&] {
+            if (arrived().size() >= 10) {
+                unplug.stop();
+                sim.stop();
+                unplugged = true;
+            }
+        });
+        unplug.start(10);
+        // The unit is back for the cases after this one, however it ends.
+        const auto plugBack = qScopeGuard([&] {
+            if (unplugged)
+                (void)sim.start();
+        });
+        rem->optDwnSrc[2]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        rem->cmdDownload->click();
+        QVERIFY(!unplug.isActive());
+        QCOMPARE(openCFiles().size(), 2);
+        frmDocument *made = openCFiles().last();
+        const QStringList lines = linesWith(made->rtfText->Text(), QString());
+        QCOMPARE(lines.last(), QStringLiteral("REM: Download incomplete - the link to the chronograph was lost."));
+        QCOMPARE(linesWith(made->rtfText->Text(), QStringLiteral("MMR:")), arrived());
+        QVERIFY(arrived().size() >= 10);
+        const QStringList boxes = panelBoxes();
+        QVERIFY2(boxes.contains(QStringLiteral("Download Failed\r\nThe link to the chronograph was lost.\r\n"
+                                               "The lines received are kept in the CFile, marked as incomplete.")),
+                 qPrintable(boxes.join(QStringLiteral(" | "))));
+        QVERIFY(!boxes.join(QString()).contains(QLatin1String("did not respond")));
     }
 
     // A Shoot session keeps its CFile: shots stay in the CFile that took them

@@ -40,6 +40,7 @@
 #include "shell/modMain.h"
 #include "shell/modNeighbours.h"
 #include "shell/modBusy.h"
+#include "shell/modPrgrs.h"
 #include "shell/modShared.h"
 #include "shell/modStartNbrs.h"
 #include "sim/kt4sim.h"
@@ -386,7 +387,7 @@ private slots:
     void linkGathersOnlyWhileNothingWaits_data()
     {
         QTest::addColumn<QString>("waiting");
-        for (const char *w : {"nothing", "reply", "quiet gap", "task", "probe reply"})
+        for (const char *w : {"nothing", "reply", "quiet gap", "task", "progress", "probe reply"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
     void linkGathersOnlyWhileNothingWaits()
@@ -402,6 +403,7 @@ private slots:
             stpLinkTimers();
             stpCrxWait();
             AppSta.TaskBusy = false;
+            BusyPrgrs = false;
             croWaiting = false;
             CroLnk = CroLink{};
             link->setGather(gatherMs, [] { return linkTextMayWait(); });
@@ -413,6 +415,8 @@ private slots:
             strCrxShrt(600000);
         else if (waiting == QLatin1String("task"))
             AppSta.TaskBusy = true;
+        else if (waiting == QLatin1String("progress"))
+            BusyPrgrs = true;
         else if (waiting == QLatin1String("probe reply"))
             croWaiting = true;
         const int64_t before = term->RxBytes;
@@ -532,6 +536,60 @@ private slots:
         QVERIFY(!term->MSComm1->PortOpen());
         QCOMPARE(answers::asked().size(), 0);
         qunsetenv("VANTRELL_COM2");
+    }
+
+    // A half line the port still holds (gathered, not handed on) when the
+    // device goes or the port is opened again: it reaches the CFile as it
+    // came, a line of its own that nothing received later joins.
+    void heldHalfLineWhenThePortGoes_data()
+    {
+        QTest::addColumn<bool>("deviceGoes");
+        QTest::newRow("device goes") << true;
+        QTest::newRow("port opened again") << false;
+    }
+    void heldHalfLineWhenThePortGoes()
+    {
+        QFETCH(bool, deviceGoes);
+        CreateNewCFile();
+        frmDocument *doc = ActiveForm();
+        QVERIFY(doc);
+        RichTextBox *rtf = doc->rtfText;
+        rtf->SetText(QStringLiteral("Session\r\n"));
+        term->subOpenPort();
+        QVERIFY(sim.waitForPeer(true));
+        CommControl *link = term->MSComm1;
+        const int gatherMs = link->gatherMs();
+        const auto restore = qScopeGuard([&] {
+            if (!sim.peerConnected() && !term->MSComm1->PortOpen() && deviceGoes) {
+                // The unit is back for the cases after this one, however it ends.
+                (void)sim.start();
+                qputenv("VANTRELL_COM1", sim.portName().toLocal8Bit());
+            }
+            link->setGather(gatherMs, [] { return linkTextMayWait(); });
+            RxRoute[1] = false;
+            doc->bChanged = false;
+            doc->unload();
+        });
+        link->setGather(600000, [] { return linkTextMayWait(); });
+        RxRoute[1] = true;
+        sim.sendRaw("CAP:00001 ha");
+        QTRY_COMPARE(link->InBufferCount(), 12);
+        if (deviceGoes) {
+            sim.stop();
+            QTRY_VERIFY(!TrmOpen);
+            const QStringList lines = rtf->Text().split(kCrLf);
+            QCOMPARE(lines.at(1), QStringLiteral("CAP:00001 ha"));
+            QVERIFY2(lines.at(2).startsWith(QLatin1String("REM: Port COM1 lost at ")), qPrintable(rtf->Text()));
+        } else {
+            term->subClosePort();
+            term->subOpenPort();
+            QVERIFY(sim.waitForPeer(true));
+            RxRoute[1] = true; // a closed port ended Shoot mode
+            sim.sendRaw("lf\r\nCAP:00002\r\n");
+            QTRY_VERIFY(rtf->Text().contains(QLatin1String("CAP:00002")));
+            QCOMPARE(rtf->Text(), QStringLiteral("Session\r\nCAP:00001 ha\r\nlf\r\nCAP:00002\r\n"));
+        }
+        QVERIFY(term->txtTerm->Text().contains(QLatin1String("CAP:00001 ha")));
     }
 
     // Pulling the chronograph away mid-session: the user is told at once

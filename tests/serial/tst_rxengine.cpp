@@ -594,8 +594,9 @@ private slots:
 
     // Where received text goes changes only between two of the device's
     // lines, and each line it sends begins one of its own in the CFile. A
-    // step is a chunk received with Shoot mode "on:" or "off:", or a "log:"
-    // line the program writes.
+    // step is a chunk received with Shoot mode "on:" or "off:" ("rawon:",
+    // "rawoff:" with the terminal's route off), or a "log:" line the program
+    // writes.
     void cfileGetsWholeLines_data()
     {
         QTest::addColumn<QString>("before");
@@ -623,6 +624,14 @@ private slots:
             << "" << QStringList{"on:\r\nDAT>", "log:REM: note\r\n"} << "\r\nDAT>\r\nREM: note\r\n";
         QTest::newRow("backspace inside a line held for Shoot mode")
             << "" << QStringList{"off:CAX", "off:\b", "on:P:00001\r\n"} << "CAP:00001\r\n";
+        // Without the terminal the CFile gets the raw text, and a line end
+        // the unit sends in two bytes goes where its first byte went.
+        QTest::newRow("CR LF split across the end of Shoot mode")
+            << "" << QStringList{"rawon:CAP:00001\r", "rawoff:\nCAP:00002\r\n"} << "CAP:00001\r\n\r\n";
+        QTest::newRow("CR LF split across the start of Shoot mode")
+            << "" << QStringList{"rawoff:CAP:00001\r", "rawon:\nCAP:00002\r\n"} << "CAP:00002\r\n";
+        QTest::newRow("two CRs are two line ends")
+            << "" << QStringList{"rawon:CAP:00001\r", "rawoff:\rCAP:00002\r\n"} << "CAP:00001\r\n";
     }
     void cfileGetsWholeLines()
     {
@@ -638,14 +647,42 @@ private slots:
                 QVERIFY(appendActiveCFile(text));
                 continue;
             }
-            RxRoute[1] = what == QLatin1String("on");
+            RxRoute[0] = !what.startsWith(QLatin1String("raw"));
+            RxRoute[1] = what.endsWith(QLatin1String("on"));
             shown += feed(text);
         }
         QCOMPARE(rtf->Text(), cfile);
         // The terminal shows the bytes as they came (a backspace has taken
         // one from an earlier chunk there).
-        if (!steps.join(QString()).contains(QChar(8)))
+        if (!steps.join(QString()).contains(QChar(8)) && !steps.join(QString()).contains(QLatin1String("raw")))
             QCOMPARE(box(), shown);
+    }
+
+    // A line begun in Shoot mode that ends after Shoot mode has ended and its
+    // CFile has been closed: the rest of it goes into no other CFile, and
+    // nobody is told that Shoot mode lost its CFile (it is not on).
+    void lineEndsAfterItsCFileClosedOutsideShootMode_data()
+    {
+        QTest::addColumn<bool>("another");
+        QTest::newRow("another CFile open") << true;
+        QTest::newRow("the last CFile closed") << false;
+    }
+    void lineEndsAfterItsCFileClosedOutsideShootMode()
+    {
+        QFETCH(bool, another);
+        RichTextBox *other = another ? openCFile(QStringLiteral("Other\r\n")) : nullptr;
+        openCFile(QString());
+        frmDocument *session = ActiveForm();
+        RxRoute[1] = true;
+        feed(QStringLiteral("CAP:0"));
+        RxRoute[1] = false;
+        flushCFileFeed();
+        session->bChanged = false;
+        session->unload();
+        feed(QStringLiteral("0001\r\n"));
+        if (other)
+            QCOMPARE(other->Text(), QStringLiteral("Other\r\n"));
+        QVERIFY2(answers::asked().isEmpty(), qPrintable(answers::asked().value(0).question.text));
     }
 
     // A line cut short by the device going away, still held back for the
