@@ -113,10 +113,12 @@ void putCell(ResumeNext &on, const SheetPtr &ws, int32_t row, int col, const Var
 
 // The cells of one row, gathered as the row is made up and then written at
 // once through the sheet: no range object per cell, and the workbook's change
-// marked once. A row the sheet refuses as a whole (no sheet, a closed
-// workbook, an entry that does not parse) is written again a statement at a
-// time, so that each statement fails or succeeds on its own as above;
-// writing a cell again as it already stands changes nothing.
+// marked once. A row the sheet refuses (a closed workbook, an entry that does
+// not parse) is a failure of the export: it is left in Err and written to the
+// error log, and the row is written again a statement at a time, so that each
+// statement fails or succeeds on its own as above and only what the sheet
+// refuses is missing; writing a cell again as it already stands changes
+// nothing. Without a sheet, the failure to get one is already recorded.
 class RowCells {
 public:
     RowCells(ResumeNext &on, const SheetPtr &ws, int32_t row) : on_(on), ws_(ws), row_(row)
@@ -157,6 +159,9 @@ public:
                 ws_->writeCells(int(row_), cells_.data(), cells_.size());
                 done = true;
             } catch (...) {
+                on_([] { throw; });
+                putErrLog(Err.Number, QStringLiteral("Row ") + QString::number(row_)
+                                          + QStringLiteral(" not written whole: ") + Err.Description);
             }
         }
         if (!done)
