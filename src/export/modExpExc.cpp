@@ -662,4 +662,68 @@ void casEveTrp::WorkbookBeforeClose(BookPtr Wb, bool &Cancel)
     Err.Clear();
 }
 
+// --- layout and import blocks, on the connection ---------------------------------
+
+XlTarget xlTarget(const SheetPtr &sheet) { return XlTarget{XlSes, EDiskPrs, spreadsheetApp, sheet}; }
+
+XlShot currentShot()
+{
+    const EDiskParse &s = EDiskPrs;
+    return XlShot{s.prsFol, s.prsStr, s.prsShot, s.prsVel, s.prsTim, s.prsTmp, XlSes.xlShotCnt,
+                  CroSta.croVelUnits, CroSta.croTimUnits, CroSta.croTmpUnits};
+}
+
+void setExpDefs() { setExpDefs(XlSes); }
+void iniExpExc()
+{
+    XlTarget to = xlTarget();
+    iniExpExc(to);
+}
+void setXlCols(int16_t sheetType)
+{
+    XlTarget to = xlTarget();
+    setXlCols(to, sheetType);
+}
+void setXlHdrs(int16_t sheetType)
+{
+    XlTarget to = xlTarget();
+    setXlHdrs(to, sheetType);
+}
+void setXlBlkHdrs(int16_t sheetType)
+{
+    XlTarget to = xlTarget();
+    setXlBlkHdrs(to, sheetType);
+}
+void putXlSource(int16_t source, int16_t sheetType)
+{
+    XlTarget to = xlTarget();
+    putXlSource(to, source, sheetType);
+}
+void apyXlSetup(int16_t sheetType)
+{
+    XlTarget to = xlTarget();
+    apyXlSetup(to, sheetType);
+}
+bool xlRowsFit(int16_t sheetType, int32_t rows) { return xlRowsFit(XlSes, sheetType, rows); }
+void seeXlSheetFull(int16_t sheetType, int32_t exported, int32_t notExported)
+{
+    seeXlSheetFull(XlSes, sheetType, exported, notExported);
+}
+void putXlBegin(int16_t source, int16_t sheetType)
+{
+    XlTarget to = xlTarget();
+    putXlBegin(to, source, sheetType);
+}
+void putXlShot(int16_t source, int16_t sheetType)
+{
+    (void)source;
+    XlTarget to = xlTarget();
+    putXlShot(to, sheetType, currentShot());
+}
+void putXlEnd(int16_t source, int16_t sheetType)
+{
+    XlTarget to = xlTarget();
+    putXlEnd(to, source, sheetType);
+}
+
 } // namespace vt

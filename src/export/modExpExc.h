@@ -7,6 +7,7 @@
 // to 3 are the download sheets, 4 and above the capture sheets.
 #pragma once
 
+#include "export/modExpExcLay.h"
 #include "sheet/spreadsheet.h"
 
 #include <QString>
@@ -16,50 +17,15 @@
 
 namespace vt {
 
-// The connection record. Its five flags (xlConnected, xlClosing, xlBookOk,
+// The connection record (its type and the layout that reads it are in
+// modExpExcLay.h). Its five flags (xlConnected, xlClosing, xlBookOk,
 // xlOpening, xlLinked) and the application object xlApp live with the shell
 // (shell/modShared.h), which resets them at start-up and shows them.
-struct XlSession {
-    // Template sizes: heights of rows 3 and 4, widths of columns F, G, A, B, C.
-    float xlTplSizes[7] = {};
-    int16_t xlSheetCount = 7;
-    int16_t xlSetupSheet = 6;             // position of the "iSetup" sheet
-    int32_t xlLastRow[7] = {5, 5, 5, 5, 5, 5, 5}; // next row to write, by type
-    QString xlSheetName[7];
-    int32_t xlImpCount = 0;               // import counter of the sheet being written
-    int32_t xlShotCnt = 0;                // running number of the shot in the import
-    // Rows of the block being written. Wider than the 16 bits they once had,
-    // so sheets past row 32767 keep their statistics right.
-    int32_t xlBlkFirst = 0;               // download sheets: first shot row of the block
-    int32_t xlCurRow = 0;                 // row of the shot being written
-    int32_t xlBlkCount = 0;               // capture sheets: shot rows of the block so far
-    int16_t xlUnitSys = 1;                // 1 f/s and grains, 2 metric
-    float xlBulletWt = 0;                 // from S1 or S2 at the Begin row
-
-    // View options (kept and saved by the export settings); defaults as for
-    // missing settings keys.
-    bool ExpExcNHed[3] = {true, true, false}; // names: header row 3, rows in blocks
-    bool ExpExcUHed[3] = {true, true, false}; // units: header row 4, rows in blocks, columns F H J
-    bool ExpExcFSts[3] = {true, true, true};  // deviation P Q, (none), ballistics R to U
-    bool ExpExcIPos[3] = {true, true, true};  // folder column B, string column C
-    bool ExpExcXSet = false;              // take the options from the iSetup sheet
-    bool ExpExcXLog = true;               // bring the main window back after an export
-};
 inline XlSession XlSes;
 
-// The current shot and the download parse state. The download reader owns
-// the parse fields; the row writer reads the shot from here. The capture-line
-// reader's record is CapExport (serial/modRxEngine.h), beside its live queue.
-struct EDiskParse {
-    bool prsError = false;
-    int16_t prsFol = 0, prsStr = 0, prsShot = 0; // folder, string and shot number
-    int16_t prsSiz = 0;                   // shots in the string
-    int16_t prsLineFol = 0, prsLineStr = 0, prsLineShot = 0;
-    int16_t prsState = 0;
-    float prsVel = 0, prsTmp = 0, prsTim = 0; // velocity, temperature, time
-    // The chronograph's eDisk geometry, copied before every export.
-    int16_t prsFolsDisk = 0, prsStrsFol = 0, prsShtsStr = 0;
-};
+// The download parse state. The download reader owns the parse fields; the
+// capture-line reader's record is CapExport (serial/modRxEngine.h), beside
+// its live queue.
 inline EDiskParse EDiskPrs;
 
 // The parts of the export that other modules bring: the two readers and the
@@ -134,10 +100,18 @@ inline std::unique_ptr<casEveTrp> xlEvents;
 // The spreadsheet application of the connection; error 91 when there is none.
 xl::AppPtr spreadsheetApp();
 
-// --- layout --------------------------------------------------------------------
+// --- layout and import blocks, on the connection ---------------------------------
+// The procedures of modExpExcLay.h on this connection: its session, the
+// download parse state, and the active sheet of its application.
 
-// "LGR", "MMR", "CAP", "TXT" for 0 to 3; error 9 otherwise.
-QString getSrcTag(int16_t source);
+// Where the layout and the rows of the connection go: `sheet` in place of
+// the active one when given (the live link names its Capture sheet, so a
+// sheet tab the user clicks meanwhile receives none of its rows).
+XlTarget xlTarget(const xl::SheetPtr &sheet = {});
+// The current shot as the download reader and the capture-line reader leave
+// it (EDiskPrs, xlShotCnt and the status record's units).
+XlShot currentShot();
+
 void setExpDefs();
 void iniExpExc();
 void setXlCols(int16_t sheetType);
@@ -146,22 +120,10 @@ void setXlBlkHdrs(int16_t sheetType);
 void putXlSource(int16_t source, int16_t sheetType);
 void apyXlSetup(int16_t sheetType);
 
-// --- import blocks ------------------------------------------------------------------
 // Each writes on the active sheet at the sheet type's next row and advances
 // it, also when a cell cannot be written; such a failure is left in Err.
-
-// While set, the layout procedures and the row writers write on this sheet in
-// place of the active one. The live link names the Capture sheet here, so a
-// sheet tab the user clicks meanwhile receives none of its rows.
-inline xl::SheetPtr xlWriteSheet;
-
-// True when `rows` more rows from the sheet type's next row still leave room
-// for the End row within the sheet's last row (xl::MaxRows).
 bool xlRowsFit(int16_t sheetType, int32_t rows);
-// Tells the user that the sheet of the type is full, with the shots that were
-// exported and those that were not.
 void seeXlSheetFull(int16_t sheetType, int32_t exported, int32_t notExported);
-
 void putXlBegin(int16_t source, int16_t sheetType);
 void putXlShot(int16_t source, int16_t sheetType);
 void putXlEnd(int16_t source, int16_t sheetType);

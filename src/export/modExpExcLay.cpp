@@ -1,6 +1,6 @@
 // The workbook's layout (sheet and source tables, header rows, column and row
 // visibility) and the rows of an import block.
-#include "export/modExpExc.h"
+#include "export/modExpExcLay.h"
 
 #include "chrono/modCroCox.h"
 #include "platform/conversions.h"
@@ -40,7 +40,8 @@ bool badType(int16_t sheetType)
     return true;
 }
 
-SheetPtr activeSheet() { return xlWriteSheet ? xlWriteSheet : spreadsheetApp()->ActiveSheet(); }
+// The sheet written to: the one named, or the application's active sheet.
+SheetPtr activeSheet(const XlTarget &to) { return to.sheet ? to.sheet : to.app()->ActiveSheet(); }
 
 // A sheet that could not be had is "nothing": every use of it fails with 91.
 const SheetPtr &need(const SheetPtr &ws)
@@ -112,10 +113,12 @@ void putCell(ResumeNext &on, const SheetPtr &ws, int32_t row, int col, const Var
 
 // The cells of one row, gathered as the row is made up and then written at
 // once through the sheet: no range object per cell, and the workbook's change
-// marked once. A row the sheet refuses as a whole (no sheet, a closed
-// workbook, an entry that does not parse) is written again a statement at a
-// time, so that each statement fails or succeeds on its own as above;
-// writing a cell again as it already stands changes nothing.
+// marked once. A row the sheet refuses (a closed workbook, an entry that does
+// not parse) is a failure of the export: it is left in Err and written to the
+// error log, and the row is written again a statement at a time, so that each
+// statement fails or succeeds on its own as above and only what the sheet
+// refuses is missing; writing a cell again as it already stands changes
+// nothing. Without a sheet, the failure to get one is already recorded.
 class RowCells {
 public:
     RowCells(ResumeNext &on, const SheetPtr &ws, int32_t row) : on_(on), ws_(ws), row_(row)
@@ -156,6 +159,9 @@ public:
                 ws_->writeCells(int(row_), cells_.data(), cells_.size());
                 done = true;
             } catch (...) {
+                on_([] { throw; });
+                putErrLog(Err.Number, QStringLiteral("Row ") + QString::number(row_)
+                                          + QStringLiteral(" not written whole: ") + Err.Description);
             }
         }
         if (!done)
@@ -178,9 +184,9 @@ private:
 // A number, or "-?-" where it is missing or invalid.
 Variant orMissing(double value, bool missing) { return missing ? Variant(QStringLiteral("-?-")) : Variant(value); }
 
-QString importLabel(int16_t source)
+QString importLabel(const XlSession &ses, int16_t source)
 {
-    return getSrcTag(source) + QStringLiteral("-Import(") + QString::number(XlSes.xlImpCount) + u')';
+    return getSrcTag(source) + QStringLiteral("-Import(") + QString::number(ses.xlImpCount) + u')';
 }
 
 // A statement of its own, as ResumeNext runs one, for statements run many
@@ -206,19 +212,19 @@ struct BlockRow {
     QString label;
 };
 
-BlockRow blockRow(ResumeNext &on, int16_t sheetType)
+BlockRow blockRow(ResumeNext &on, const XlTarget &to, int16_t sheetType)
 {
     BlockRow b;
     b.i = sheetType - 1;
-    b.row = XlSes.xlLastRow[b.i];
-    on([&] { b.ws = activeSheet(); });
+    b.row = to.ses.xlLastRow[b.i];
+    on([&] { b.ws = activeSheet(to); });
     return b;
 }
 
-BlockRow labelledRow(ResumeNext &on, int16_t source, int16_t sheetType)
+BlockRow labelledRow(ResumeNext &on, const XlTarget &to, int16_t source, int16_t sheetType)
 {
-    BlockRow b = blockRow(on, sheetType);
-    on([&] { b.label = importLabel(source); });
+    BlockRow b = blockRow(on, to, sheetType);
+    on([&] { b.label = importLabel(to.ses, source); });
     return b;
 }
 
@@ -232,48 +238,49 @@ QString getSrcTag(int16_t source)
     return QString::fromLatin1(tags[source]);
 }
 
-void setExpDefs()
+void setExpDefs(XlSession &ses)
 {
-    XlSes.ExpExcNHed[0] = true;
-    XlSes.ExpExcNHed[1] = false;
-    XlSes.ExpExcUHed[0] = true;
-    XlSes.ExpExcUHed[1] = true;
-    XlSes.ExpExcUHed[2] = false;
+    ses.ExpExcNHed[0] = true;
+    ses.ExpExcNHed[1] = false;
+    ses.ExpExcUHed[0] = true;
+    ses.ExpExcUHed[1] = true;
+    ses.ExpExcUHed[2] = false;
     for (int i = 0; i < 3; ++i) {
-        XlSes.ExpExcFSts[i] = true;
-        XlSes.ExpExcIPos[i] = true;
+        ses.ExpExcFSts[i] = true;
+        ses.ExpExcIPos[i] = true;
     }
 }
 
-void iniExpExc()
+void iniExpExc(XlTarget &to)
 {
+    XlSession &ses = to.ses;
     static const char *const names[] = {"String", "Folder", "eDisk", "CFile", "Capture", "iSetup", "zOvu"};
     for (int i = 0; i < 7; ++i) {
-        XlSes.xlSheetName[i] = QString::fromLatin1(names[i]);
-        XlSes.xlLastRow[i] = 5;
+        ses.xlSheetName[i] = QString::fromLatin1(names[i]);
+        ses.xlLastRow[i] = 5;
     }
-    XlSes.xlSheetCount = 7;
-    XlSes.xlSetupSheet = 6;
+    ses.xlSheetCount = 7;
+    ses.xlSetupSheet = 6;
     // A new connection starts the readers afresh; the eDisk geometry is
     // copied again before every export.
-    const EDiskParse keep = EDiskPrs;
-    EDiskPrs = EDiskParse();
-    EDiskPrs.prsFolsDisk = keep.prsFolsDisk;
-    EDiskPrs.prsStrsFol = keep.prsStrsFol;
-    EDiskPrs.prsShtsStr = keep.prsShtsStr;
+    const EDiskParse keep = to.prs;
+    to.prs = EDiskParse();
+    to.prs.prsFolsDisk = keep.prsFolsDisk;
+    to.prs.prsStrsFol = keep.prsStrsFol;
+    to.prs.prsShtsStr = keep.prsShtsStr;
     CapExport.capShotOk = CapExport.capNewBlk = CapExport.capBlkPend = false;
 }
 
-void setXlCols(int16_t sheetType)
+void setXlCols(XlTarget &to, int16_t sheetType)
 {
     const int t = typeIndex(sheetType) + 1;
-    SheetPtr ws = activeSheet();
+    SheetPtr ws = activeSheet(to);
     const auto hide = [&](const char *cols, bool hidden) {
         need(ws)->Range(QString::fromLatin1(cols))->EntireColumn()->setHidden(hidden);
     };
-    hide("P:Q", !XlSes.ExpExcFSts[0]);
-    hide("R:U", !XlSes.ExpExcFSts[2]);
-    if (XlSes.ExpExcUHed[2]) {
+    hide("P:Q", !to.ses.ExpExcFSts[0]);
+    hide("R:U", !to.ses.ExpExcFSts[2]);
+    if (to.ses.ExpExcUHed[2]) {
         hide("F:F", false);
         if (t > 3)
             hide("H:H", false);
@@ -286,61 +293,61 @@ void setXlCols(int16_t sheetType)
     hide("G:G", t <= 3);
     hide("K:K", t <= 3);
     // Hidden folder and string columns give their width to column A.
-    double width = XlSes.xlTplSizes[4];
-    hide("B:B", !XlSes.ExpExcIPos[0]);
-    if (!XlSes.ExpExcIPos[0])
-        width += XlSes.xlTplSizes[5];
-    hide("C:C", !XlSes.ExpExcIPos[1]);
-    if (!XlSes.ExpExcIPos[1])
-        width += XlSes.xlTplSizes[6];
+    double width = to.ses.xlTplSizes[4];
+    hide("B:B", !to.ses.ExpExcIPos[0]);
+    if (!to.ses.ExpExcIPos[0])
+        width += to.ses.xlTplSizes[5];
+    hide("C:C", !to.ses.ExpExcIPos[1]);
+    if (!to.ses.ExpExcIPos[1])
+        width += to.ses.xlTplSizes[6];
     need(ws)->Columns(QStringLiteral("A"))->setColumnWidth(width);
 }
 
-void setXlHdrs(int16_t sheetType)
+void setXlHdrs(XlTarget &to, int16_t sheetType)
 {
     (void)sheetType;
-    SheetPtr ws = activeSheet();
-    need(ws)->Rows(4)->EntireRow()->setHidden(!XlSes.ExpExcUHed[0]);
-    need(ws)->Rows(3)->EntireRow()->setHidden(!XlSes.ExpExcNHed[0]);
+    SheetPtr ws = activeSheet(to);
+    need(ws)->Rows(4)->EntireRow()->setHidden(!to.ses.ExpExcUHed[0]);
+    need(ws)->Rows(3)->EntireRow()->setHidden(!to.ses.ExpExcNHed[0]);
 }
 
-void setXlBlkHdrs(int16_t sheetType)
+void setXlBlkHdrs(XlTarget &to, int16_t sheetType)
 {
     const int i = typeIndex(sheetType);
-    SheetPtr ws = activeSheet();
-    for (int32_t r = 6; r <= XlSes.xlLastRow[i]; ++r) {
+    SheetPtr ws = activeSheet(to);
+    for (int32_t r = 6; r <= to.ses.xlLastRow[i]; ++r) {
         const QString a = need(ws)->Cells(int(r), 1)->Value().toString().trimmed();
         if (a == QLatin1String("Sequence") || a == QLatin1String("Total"))
-            need(ws)->Rows(int(r))->EntireRow()->setHidden(!XlSes.ExpExcNHed[1]);
+            need(ws)->Rows(int(r))->EntireRow()->setHidden(!to.ses.ExpExcNHed[1]);
         else if (a == QLatin1String("(Shot #)") || a == QLatin1String("(Shots)"))
-            need(ws)->Rows(int(r))->EntireRow()->setHidden(!XlSes.ExpExcUHed[1]);
+            need(ws)->Rows(int(r))->EntireRow()->setHidden(!to.ses.ExpExcUHed[1]);
     }
 }
 
-void putXlSource(int16_t source, int16_t sheetType)
+void putXlSource(XlTarget &to, int16_t source, int16_t sheetType)
 {
     (void)source;
     ResumeNext on;
     QString line;
     on([&] {
-        line = QStringLiteral("Source Of This Data: ") + XlSes.xlSheetName[typeIndex(sheetType)] + QStringLiteral(" from ")
+        line = QStringLiteral("Source Of This Data: ") + to.ses.xlSheetName[typeIndex(sheetType)] + QStringLiteral(" from ")
                + deviceEntry(Device).trimmed();
     });
     SheetPtr ws;
     on([&] {
-        ws = activeSheet();
+        ws = activeSheet(to);
         need(ws)->Activate();
     });
     on([&] { need(ws)->Cells(1, 5)->setValue(line); });
     // A Q1 that holds no number leaves the counter as it was before the increment.
-    on([&] { XlSes.xlImpCount = CLng(need(ws)->Cells(1, 17)->Value().toDouble()); });
-    XlSes.xlImpCount += 1;
-    on([&] { need(ws)->Cells(1, 17)->setValue(double(XlSes.xlImpCount)); });
-    on([&] { setXlCols(sheetType); });
-    on([&] { setXlHdrs(sheetType); });
+    on([&] { to.ses.xlImpCount = CLng(need(ws)->Cells(1, 17)->Value().toDouble()); });
+    to.ses.xlImpCount += 1;
+    on([&] { need(ws)->Cells(1, 17)->setValue(double(to.ses.xlImpCount)); });
+    on([&] { setXlCols(to, sheetType); });
+    on([&] { setXlHdrs(to, sheetType); });
 }
 
-void apyXlSetup(int16_t sheetType)
+void apyXlSetup(XlTarget &to, int16_t sheetType)
 {
     // A failure is shown and ends the refresh; nothing is undone.
     const auto step = [](const std::function<void()> &body) {
@@ -352,33 +359,33 @@ void apyXlSetup(int16_t sheetType)
     };
     BookPtr wb;
     if (!step([&] {
-            wb = spreadsheetApp()->Workbooks(1);
+            wb = to.app()->Workbooks(1);
             wb->Activate();
         }))
         return;
-    if (!step([&] { wb->Worksheets(XlSes.xlSheetName[typeIndex(sheetType)])->Activate(); }))
+    if (!step([&] { wb->Worksheets(to.ses.xlSheetName[typeIndex(sheetType)])->Activate(); }))
         return;
     step([&] {
-        setXlCols(sheetType);
-        setXlHdrs(sheetType);
-        setXlBlkHdrs(sheetType);
+        setXlCols(to, sheetType);
+        setXlHdrs(to, sheetType);
+        setXlBlkHdrs(to, sheetType);
     });
 }
 
 // --- import blocks ---------------------------------------------------------------
 
-bool xlRowsFit(int16_t sheetType, int32_t rows)
+bool xlRowsFit(const XlSession &ses, int16_t sheetType, int32_t rows)
 {
     if (badType(sheetType))
         return false;
     // Widened so that a next row far past the end cannot overflow.
-    return int64_t(XlSes.xlLastRow[sheetType - 1]) + rows <= MaxRows;
+    return int64_t(ses.xlLastRow[sheetType - 1]) + rows <= MaxRows;
 }
 
-void seeXlSheetFull(int16_t sheetType, int32_t exported, int32_t notExported)
+void seeXlSheetFull(const XlSession &ses, int16_t sheetType, int32_t exported, int32_t notExported)
 {
     const QString crlf = QStringLiteral("\r\n");
-    const QString name = sheetType >= 1 && sheetType <= 7 ? XlSes.xlSheetName[sheetType - 1] : QString();
+    const QString name = sheetType >= 1 && sheetType <= 7 ? ses.xlSheetName[sheetType - 1] : QString();
     const QString text = QStringLiteral("The ") + name + QStringLiteral(" sheet is full: a sheet holds ")
                          + Format(double(MaxRows), QStringLiteral("###,###,###,###")) + QStringLiteral(" rows.") + crlf
                          + Format(double(exported), QStringLiteral("###,###,###,##0")) + QStringLiteral(" shots were exported, ")
@@ -387,12 +394,12 @@ void seeXlSheetFull(int16_t sheetType, int32_t exported, int32_t notExported)
     MsgBox(text, vbOKOnly | vbExclamation | vbSystemModal | vbMsgBoxSetForeground);
 }
 
-void putXlBegin(int16_t source, int16_t sheetType)
+void putXlBegin(XlTarget &to, int16_t source, int16_t sheetType)
 {
     if (badType(sheetType))
         return;
     ResumeNext on;
-    const BlockRow b = labelledRow(on, source, sheetType);
+    const BlockRow b = labelledRow(on, to, source, sheetType);
     const int i = b.i;
     const int32_t R = b.row;
     const SheetPtr &ws = b.ws;
@@ -402,7 +409,7 @@ void putXlBegin(int16_t source, int16_t sheetType)
     CellFmt a;
     a.color = 5;
     a.size = 8;
-    if (XlSes.xlShotCnt == 0) {
+    if (to.ses.xlShotCnt == 0) {
         a.align = 2;
         cells.put(1, QStringLiteral("Begin ") + b.label, a);
     } else {
@@ -410,10 +417,10 @@ void putXlBegin(int16_t source, int16_t sheetType)
         cells.put(1, b.label, a);
     }
 
-    const QString d = download ? QStringLiteral("Shots=") + QString::number(EDiskPrs.prsSiz) + QStringLiteral("    Folder=")
-                                     + QString::number(EDiskPrs.prsFol) + QStringLiteral("    String=")
-                                     + QString::number(EDiskPrs.prsStr) + QString(8, u' ')
-                               : QStringLiteral("Pause(") + QString::number(XlSes.xlShotCnt) + u')';
+    const QString d = download ? QStringLiteral("Shots=") + QString::number(to.prs.prsSiz) + QStringLiteral("    Folder=")
+                                     + QString::number(to.prs.prsFol) + QStringLiteral("    String=")
+                                     + QString::number(to.prs.prsStr) + QString(8, u' ')
+                               : QStringLiteral("Pause(") + QString::number(to.ses.xlShotCnt) + u')';
     cells.put(4, d, CellFmt{2, 5, 8, 2, false, {}});
     cells.put(11, nullptr, CellFmt{3, 5, 8, 1, false, {}});
     cells.put(12, (download ? QStringLiteral("String") : QStringLiteral("Pause")) + QStringLiteral(" Notes:"),
@@ -424,17 +431,17 @@ void putXlBegin(int16_t source, int16_t sheetType)
     cells.write();
 
     on([&] { need(ws)->Range(QStringLiteral("3:3"))->Copy(need(ws)->Range(rowsText(R + 1))); });
-    on([&] { need(ws)->Range(rowsText(R + 1))->EntireRow()->setHidden(!XlSes.ExpExcNHed[1]); });
+    on([&] { need(ws)->Range(rowsText(R + 1))->EntireRow()->setHidden(!to.ses.ExpExcNHed[1]); });
 
     QString weight;
     if (CroSta.croVelUnits == QLatin1String("f/s")) {
-        XlSes.xlUnitSys = 1;
+        to.ses.xlUnitSys = 1;
         weight = QStringLiteral("grains");
-        on([&] { XlSes.xlBulletWt = float(need(ws)->Cells(1, 19)->Value().toDouble()); });
+        on([&] { to.ses.xlBulletWt = float(need(ws)->Cells(1, 19)->Value().toDouble()); });
     } else {
-        XlSes.xlUnitSys = 2;
+        to.ses.xlUnitSys = 2;
         weight = QStringLiteral("grams");
-        on([&] { XlSes.xlBulletWt = float(need(ws)->Cells(2, 19)->Value().toDouble()); });
+        on([&] { to.ses.xlBulletWt = float(need(ws)->Cells(2, 19)->Value().toDouble()); });
     }
     const auto caption = [](const QString &unit) { return u'(' + unit + u')'; };
     on([&] { need(ws)->Range(QStringLiteral("E4"))->setValue(caption(CroSta.croVelUnits)); });
@@ -443,32 +450,31 @@ void putXlBegin(int16_t source, int16_t sheetType)
     on([&] { need(ws)->Range(QStringLiteral("R4"))->setValue(caption(weight)); });
 
     on([&] { need(ws)->Range(QStringLiteral("4:4"))->Copy(need(ws)->Range(rowsText(R + 2))); });
-    on([&] { need(ws)->Range(rowsText(R + 2))->EntireRow()->setHidden(!XlSes.ExpExcUHed[1]); });
+    on([&] { need(ws)->Range(rowsText(R + 2))->EntireRow()->setHidden(!to.ses.ExpExcUHed[1]); });
 
-    XlSes.xlLastRow[i] = R + 3;
+    to.ses.xlLastRow[i] = R + 3;
 }
 
-void putXlShot(int16_t source, int16_t sheetType)
+void putXlShot(XlTarget &to, int16_t sheetType, const XlShot &shot)
 {
-    (void)source;
     if (badType(sheetType))
         return;
     ResumeNext on;
-    const BlockRow b = blockRow(on, sheetType);
+    const BlockRow b = blockRow(on, to, sheetType);
     const int i = b.i;
     const int32_t r = b.row;
     const SheetPtr &ws = b.ws;
-    XlSes.xlCurRow = r;
+    to.ses.xlCurRow = r;
 
     // The block's first shot row and this shot's position in the block.
     int32_t first = 0, n = 0;
     if (sheetType <= 3) {
-        first = XlSes.xlBlkFirst;
-        n = XlSes.xlCurRow - XlSes.xlBlkFirst;
+        first = to.ses.xlBlkFirst;
+        n = to.ses.xlCurRow - to.ses.xlBlkFirst;
     } else {
         // Capture sheets find the block on the sheet itself: up to the marker
         // row of its header copies, row 5, or 101 rows.
-        XlSes.xlBlkCount = 0;
+        to.ses.xlBlkCount = 0;
         int32_t row = r;
         bool stopped = false;
         for (int k = 0; k < 101; ++k, --row) {
@@ -482,35 +488,34 @@ void putXlShot(int16_t source, int16_t sheetType)
                 stopped = true;
                 break;
             }
-            ++XlSes.xlBlkCount;
+            ++to.ses.xlBlkCount;
         }
         first = stopped ? row + 1 : r - 100;
-        n = XlSes.xlBlkCount;
+        n = to.ses.xlBlkCount;
     }
     // Shots in the block so far: a download block counts its first shot as 0.
     const int32_t shots = sheetType <= 3 ? n + 1 : n;
 
-    const EDiskParse &s = EDiskPrs;
     const CellFmt small{3, 5, 8, -1, false, {}};
     const CellFmt big{3, 0, 10, -1, true, {}};
     const CellFmt ballistic{3, 3, 8, -1, false, {}};
     RowCells cells(on, ws, r);
-    cells.put(1, double(XlSes.xlShotCnt), CellFmt{3, 5, 8, -1, false, QStringLiteral("0")});
-    cells.put(2, orMissing(s.prsFol, s.prsFol <= 0), small);
-    cells.put(3, orMissing(s.prsStr, s.prsStr <= 0), small);
-    cells.put(4, orMissing(s.prsShot, s.prsShot <= 0), big);
+    cells.put(1, double(shot.number), CellFmt{3, 5, 8, -1, false, QStringLiteral("0")});
+    cells.put(2, orMissing(shot.fol, shot.fol <= 0), small);
+    cells.put(3, orMissing(shot.str, shot.str <= 0), small);
+    cells.put(4, orMissing(shot.shot, shot.shot <= 0), big);
     CellFmt vel = big;
     vel.numberFormat = QStringLiteral("0.00");
-    cells.put(5, orMissing(singleNumber(s.prsVel), s.prsVel <= 0), vel);
-    cells.put(6, CroSta.croVelUnits, CellFmt{});
-    cells.put(7, orMissing(singleNumber(s.prsTim), s.prsTim <= 0), big);
-    cells.put(8, CroSta.croTimUnits, CellFmt{});
-    cells.put(9, orMissing(singleNumber(s.prsTmp), s.prsTmp >= 998), big);
-    cells.put(10, CroSta.croTmpUnits, CellFmt{});
+    cells.put(5, orMissing(singleNumber(shot.vel), shot.vel <= 0), vel);
+    cells.put(6, shot.velUnit, CellFmt{});
+    cells.put(7, orMissing(singleNumber(shot.tim), shot.tim <= 0), big);
+    cells.put(8, shot.timUnit, CellFmt{});
+    cells.put(9, orMissing(singleNumber(shot.tmp), shot.tmp >= 998), big);
+    cells.put(10, shot.tmpUnit, CellFmt{});
     cells.put(11, double(n), small);
 
     const QString range = QStringLiteral("(E") % QString::number(first) % QStringLiteral(":E") % QString::number(r) % u')';
-    const QString cur = QString::number(XlSes.xlCurRow);
+    const QString cur = QString::number(to.ses.xlCurRow);
     CellFmt minFmt = small;
     minFmt.numberFormat = QStringLiteral("0.00");
     cells.put(12, nullptr, minFmt, QStringLiteral("=MIN") % range);
@@ -526,8 +531,8 @@ void putXlShot(int16_t source, int16_t sheetType)
         cells.put(17, nullptr, small, QStringLiteral("=(P") % cur % QStringLiteral("* 100)/N") % cur);
     }
 
-    const bool imperial = XlSes.xlUnitSys == 1;
-    cells.put(18, singleNumber(XlSes.xlBulletWt),
+    const bool imperial = to.ses.xlUnitSys == 1;
+    cells.put(18, singleNumber(to.ses.xlBulletWt),
               CellFmt{3, xlColorIndexAutomatic, 8, -1, true, imperial ? QStringLiteral("0.00") : QStringLiteral("0.0000")});
     const QString rr = QString::number(r);
     const QString E = QStringLiteral("$E") % rr, R = QStringLiteral("$R") % rr;
@@ -549,15 +554,15 @@ void putXlShot(int16_t source, int16_t sheetType)
     cells.put(21, power, ballistic);
     cells.write();
 
-    XlSes.xlLastRow[i] = r + 1;
+    to.ses.xlLastRow[i] = r + 1;
 }
 
-void putXlEnd(int16_t source, int16_t sheetType)
+void putXlEnd(XlTarget &to, int16_t source, int16_t sheetType)
 {
     if (badType(sheetType))
         return;
     ResumeNext on;
-    const BlockRow b = labelledRow(on, source, sheetType);
+    const BlockRow b = labelledRow(on, to, source, sheetType);
     const int i = b.i;
     const int32_t e = b.row;
     const SheetPtr &ws = b.ws;
@@ -569,8 +574,8 @@ void putXlEnd(int16_t source, int16_t sheetType)
                   + Format(when, QStringLiteral("Long Time")),
               CellFmt{2, 5, 8, 2, false, {}});
     cells.write();
-    XlSes.xlLastRow[i] = e + 2;
-    on([&] { need(ws)->Cells(2, 17)->setValue(double(XlSes.xlLastRow[i])); });
+    to.ses.xlLastRow[i] = e + 2;
+    on([&] { need(ws)->Cells(2, 17)->setValue(double(to.ses.xlLastRow[i])); });
 }
 
 } // namespace vt

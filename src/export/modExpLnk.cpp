@@ -34,8 +34,8 @@ bool bookReady() { return !xlOpening && xlBookOk; }
 
 SheetPtr captureSheet() { return spreadsheetApp()->Workbooks(1)->Worksheets(XlSes.xlSheetName[kCapture - 1]); }
 
-// Points the row writers at the Capture sheet of workbook 1 for as long as it
-// lives, whatever sheet the user has brought to the front. Without that sheet
+// The Capture sheet of workbook 1, which the link's rows are written to
+// whatever sheet the user has brought to the front. Without that sheet
 // nothing is written: rows never go to another sheet in its place.
 class CaptureTarget {
 public:
@@ -43,9 +43,7 @@ public:
     {
         trapErrors([this] { sheet_ = captureSheet(); });
         Err.Clear();
-        xlWriteSheet = sheet_;
     }
-    ~CaptureTarget() { xlWriteSheet.reset(); }
     CaptureTarget(const CaptureTarget &) = delete;
     CaptureTarget &operator=(const CaptureTarget &) = delete;
     explicit operator bool() const { return sheet_ != nullptr; }
@@ -162,7 +160,10 @@ void lnkXlOn()
     {
         CaptureTarget target;
         if (target)
-            trapErrors([] { putXlSource(kSource, kCapture); });
+            trapErrors([&] {
+                XlTarget to = xlTarget(target.sheet());
+                putXlSource(to, kSource, kCapture);
+            });
         Err.Clear();
     }
 
@@ -214,7 +215,10 @@ void lnkXlOff()
     {
         CaptureTarget target;
         if (target)
-            trapErrors([] { putXlEnd(kSource, kCapture); });
+            trapErrors([&] {
+                XlTarget to = xlTarget(target.sheet());
+                putXlEnd(to, kSource, kCapture);
+            });
         Err.Clear();
     }
     putLinkMark(QStringLiteral("Link Off"), 3);
@@ -226,15 +230,16 @@ void addXlShot()
         return;
     CapExportRec &c = CapExport;
     prsCapLine();
-    cpyShotRec();
+    const XlShot shot = cpyShotRec();
 
     CaptureTarget target;
     if (!target)
         return;
+    XlTarget to = xlTarget(target.sheet());
     ResumeNext on;
     if (c.capBlkPend) {
         XlSes.xlLastRow[kCapture - 1] += 1;
-        on([] { putXlBegin(kSource, kCapture); });
+        on([&] { putXlBegin(to, kSource, kCapture); });
         c.capBlkPend = false;
     }
     if (!c.capShotOk) {
@@ -242,7 +247,7 @@ void addXlShot()
             c.capBlkPend = true;
         c.capNewBlk = false;
     } else {
-        on([] { putXlShot(kSource, kCapture); });
+        on([&] { putXlShot(to, kCapture, shot); });
     }
     Err.Clear();
     showNextRow(target.sheet());

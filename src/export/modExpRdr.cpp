@@ -147,7 +147,7 @@ void rstShotRec()
     CroSta.croTmpUnits = QStringLiteral("fah");
 }
 
-void cpyShotRec()
+XlShot cpyShotRec()
 {
     const CapExportRec &c = CapExport;
     EDiskParse &s = EDiskPrs;
@@ -161,6 +161,7 @@ void cpyShotRec()
     CroSta.croVelUnits = c.capVelUnit;
     CroSta.croTimUnits = c.capTimUnit;
     CroSta.croTmpUnits = c.capTmpUnit;
+    return currentShot();
 }
 
 void prsCapLine()
@@ -258,8 +259,9 @@ bool putCapLine(int16_t source, int16_t sheetType)
 {
     CapExportRec &c = CapExport;
     const int i = sheetType >= 1 && sheetType <= 7 ? sheetType - 1 : 0;
+    XlShot shot;
     if (c.capShotOk)
-        cpyShotRec();
+        shot = cpyShotRec();
     if (c.capBlkPend) {
         XlSes.xlLastRow[i] += 1;
         if (!sheetStep([&] { putXlBegin(source, sheetType); }))
@@ -268,7 +270,8 @@ bool putCapLine(int16_t source, int16_t sheetType)
     }
     if (c.capShotOk) {
         if (!sheetStep([&] {
-                putXlShot(source, sheetType);
+                XlTarget to = xlTarget();
+                putXlShot(to, sheetType, shot);
                 showRow(sheetType);
             }))
             return false;
@@ -554,7 +557,8 @@ int16_t expEDisk(int16_t &source, int16_t &sheetType)
             s.prsShot = n;
             XlSes.xlShotCnt += 1;
             if (!sheetStep([&] {
-                    putXlShot(source, sheetType);
+                    XlTarget to = xlTarget();
+                    putXlShot(to, sheetType, currentShot());
                     showRow(sheetType);
                 }))
                 return expSheetFailed;

@@ -2,13 +2,15 @@
 // ("CAP:" and "#" lines, a block closed by "<End>") and the chronograph's
 // download dump ("MMR:<Begin>", "MMR:" shot lines, "MMR:<End>"). Each fills
 // the current shot (EDiskPrs, xlShotCnt and the status record's units) and
-// has the import-block writers put it into the active sheet.
+// hands each shot to the row writer, which puts it into the active sheet.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 
 namespace vt {
+
+struct XlShot;
 
 // Results of the download export beyond 0 (read to its end, or 100 strings).
 constexpr int16_t mmrNoBegin = 101;    // no further Begin line, or one out of shape
@@ -30,8 +32,9 @@ constexpr int16_t expAborted = 107;
 // Clears the current shot and arms a Begin row: count 0, every number 0, the
 // units "f/s", "sec", "fah".
 void rstShotRec();
-// The parsed line (CapExport) becomes the current shot; folder 0.
-void cpyShotRec();
+// The parsed line (CapExport) becomes the current shot; folder 0. Returns
+// that shot, as its row shows it.
+XlShot cpyShotRec();
 // Parses CapExport.excLine into CapExport: a shot (capShotOk), a block end
 // (capNewBlk), or neither when the line does not follow the shot-line form.
 void prsCapLine();

@@ -2,7 +2,6 @@
 
 #include "platform/errors.h"
 #include "sheet/spreadsheet.h"
-#include "sheet/spreadsheet_data.h"
 
 #include <QDir>
 #include <QFile>

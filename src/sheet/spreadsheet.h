@@ -63,8 +63,6 @@ enum : int {
 
 // The spreadsheet's error values, numbered as the automation model numbers them.
 enum class CellError : int { Null = 2000, Div0 = 2007, Value = 2015, Ref = 2023, Name = 2029, Num = 2036, NA = 2042 };
-QString errorText(CellError e);                   // "#DIV/0!" ...
-bool errorFromText(const QString &text, CellError *e);
 
 // A cell value: empty, a number, a text, a truth value or an error value.
 class Variant {
@@ -155,6 +153,9 @@ AppPtr CreateApplication(const QString &progId = QStringLiteral("excel.applicati
 // workbook of one sheet in an application of its own, not visible. Raises 429
 // like CreateApplication.
 BookPtr CreateSheetDocument(const QString &progId = QStringLiteral("Excel.Sheet"));
+// Our own: an application for code that reads and writes workbook files (the
+// template generator): the environment switches do not apply to it.
+AppPtr createApplicationForFiles();
 
 class Application : public std::enable_shared_from_this<Application> {
 public:
@@ -505,26 +506,12 @@ private:
     AppPtr app_;
 };
 
-// --- our own helpers, used by the file and window layers --------------------
+// --- our own ----------------------------------------------------------------
 
-// "A" -> 1, "V" -> 22, "XFD" -> 16384; 0 for anything else.
-int columnNumber(const QString &letters);
-QString columnLetters(int column);
+// The grid's size.
 inline constexpr int MaxRows = 1048576;
 inline constexpr int MaxColumns = 16384;
-// The RGB colour (0xRRGGBB) of a palette index 1 to 56; -1 for any other.
-int paletteColor(int colorIndex);
-// The palette index of an RGB colour, or 0 when it is not in the palette.
-int paletteIndex(int rgb);
-// A column width in characters as pixels of the default font (a narrow
-// column of 12 pixels a character, a wider one 7 pixels each and 5 of margin).
-double columnPixels(double width);
-// A width of whole pixels back in characters, with two decimals.
-double widthOfPixels(int pixels);
-// A column width as the spreadsheet keeps it: whole pixels of the default
-// font, read back in characters with two decimals.
-double snapColumnWidth(double width);
-// A value shown with a number format ("General", "0", "0.00", "#,##0.00", "0%", "@" ...).
-QString formatValue(const Variant &v, const QString &numberFormat);
+// 1 -> "A", 22 -> "V", 16384 -> "XFD".
+QString columnLetters(int column);
 
 } // namespace vt::xl

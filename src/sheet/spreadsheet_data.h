@@ -20,6 +20,27 @@ namespace vt::xl {
 
 struct FormulaExpr;
 
+// --- helpers of the file and window layers ----------------------------------
+
+QString errorText(CellError e);                   // "#DIV/0!" ...
+bool errorFromText(const QString &text, CellError *e);
+// "A" -> 1, "V" -> 22, "XFD" -> 16384; 0 for anything else.
+int columnNumber(const QString &letters);
+// The RGB colour (0xRRGGBB) of a palette index 1 to 56; -1 for any other.
+int paletteColor(int colorIndex);
+// The palette index of an RGB colour, or 0 when it is not in the palette.
+int paletteIndex(int rgb);
+// A column width in characters as pixels of the default font (a narrow
+// column of 12 pixels a character, a wider one 7 pixels each and 5 of margin).
+double columnPixels(double width);
+// A width of whole pixels back in characters, with two decimals.
+double widthOfPixels(int pixels);
+// A column width as the spreadsheet keeps it: whole pixels of the default
+// font, read back in characters with two decimals.
+double snapColumnWidth(double width);
+// A value shown with a number format ("General", "0", "0.00", "#,##0.00", "0%", "@" ...).
+QString formatValue(const Variant &v, const QString &numberFormat);
+
 struct Style {
     QString numberFormat = QStringLiteral("General");
     int align = xlGeneral;
@@ -291,10 +312,6 @@ bool parseArea(const QString &text, Area *area, bool bareColumns = false, bool b
 Variant parseEntry(const QString &text, bool *isFormula);
 
 // --- the application's state (spreadsheet.cpp) -----------------------------
-
-// An application for our own code that reads and writes workbook files (the
-// template generator): the environment switches do not apply to it.
-AppPtr createApplicationForFiles();
 
 struct Question {
     QString kind;          // box, open, save, dialog

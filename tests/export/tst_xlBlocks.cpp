@@ -9,7 +9,7 @@
 #include "platform/answers.h"
 #include "platform/conversions.h"
 #include "platform/errors.h"
-#include "sheet/spreadsheet_data.h"
+#include "sheet/spreadsheet.h"
 #include "platform/timers.h"
 #include "shell/modNeighbours.h"
 #include "shell/modShared.h"

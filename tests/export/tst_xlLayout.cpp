@@ -2,6 +2,7 @@
 // sheet type, the width of column A, the source line and the import counter.
 #include <QTest>
 
+#include "chrono/modCroCox.h"
 #include "export/modExpExc.h"
 #include "platform/answers.h"
 #include "platform/errors.h"
@@ -216,6 +217,41 @@ private slots:
         QCOMPARE(XlSes.xlImpCount, 4);
         QCOMPARE(ws->Range("Q1")->Value(), Variant(4.0));
         Device = 0;
+    }
+
+    void rowTheSheetRefusesIsReportedAndTheRestWritten()
+    {
+        // A unit text that the sheet takes for a formula and cannot parse:
+        // the sheet refuses the row at that cell.
+        QStringList log;
+        setCFileLog({[] { return true; }, [&log](const QString &t) { log << t; }});
+        SheetPtr ws = sheet(1);
+        XlSes.xlLastRow[0] = 40;
+        XlSes.xlBlkFirst = 40;
+        XlShot shot;
+        shot.str = 2;
+        shot.shot = 3;
+        shot.vel = 295.5f;
+        shot.tmp = 70;
+        shot.number = 3;
+        shot.velUnit = QStringLiteral("=(");
+        shot.timUnit = QStringLiteral("sec");
+        shot.tmpUnit = QStringLiteral("fah");
+        XlTarget to = xlTarget(ws);
+        putXlShot(to, 1, shot);
+        setCFileLog({});
+
+        QCOMPARE(Err.Number, 1004);
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].startsWith(QStringLiteral("REM: Err(1004)->Row 40 not written whole: ")), qPrintable(log[0]));
+        QCOMPARE(ws->Cells(40, 5)->Value(), Variant(295.5));        // before the refused cell
+        QVERIFY(ws->Cells(40, 6)->Value().isEmpty());                // the refused cell
+        QCOMPARE(ws->Cells(40, 8)->Value(), Variant("sec"));         // after it
+        QCOMPARE(ws->Cells(40, 10)->Value(), Variant("fah"));
+        QCOMPARE(ws->Cells(40, 12)->Formula(), QStringLiteral("=MIN(E40:E40)"));
+        QCOMPARE(ws->Cells(40, 9)->Value(), Variant(70.0));
+        QVERIFY(ws->Cells(40, 9)->Font()->Bold());
+        QCOMPARE(XlSes.xlLastRow[0], 41);
     }
 };
 
