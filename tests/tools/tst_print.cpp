@@ -288,6 +288,56 @@ private slots:
         QVERIFY(frmMDI::get()->SXB->currentMessage().contains(QDir::toNativeSeparators(pdf)));
     }
 
+    // Paragraphs far wider than the sheet wrap inside the margins whatever
+    // the CFile's own wrapping on screen: every character is printed, in
+    // order, and the preview counts the same pages as the printed file.
+    void wideParagraphsWrapWhole_data()
+    {
+        QTest::addColumn<int>("wrap");
+        QTest::newRow("no wrapping on screen") << int(RichTextBox::Wrap::None);
+        QTest::newRow("wrapped at the window") << int(RichTextBox::Wrap::Window);
+        QTest::newRow("wrapped at a wider width") << int(RichTextBox::Wrap::Width);
+    }
+    void wideParagraphsWrapWhole()
+    {
+        QFETCH(int, wrap);
+        if (!havePoppler())
+            QSKIP("pdfinfo and pdftotext (poppler-utils) are needed to read the printed file");
+        QStringList paragraphs;
+        for (int p = 1; p <= 20; ++p) {
+            QStringList words;
+            for (int w = 1; w <= 119; ++w)
+                words << QStringLiteral("p%1w%2").arg(p, 2, 10, QChar('0')).arg(w, 3, 10, QChar('0'));
+            paragraphs << words.join(u' '); // about 950 characters
+        }
+        // A word longer than a line is broken, not cut.
+        paragraphs.insert(10, QStringLiteral("0123456789").repeated(40));
+        RichTextBox *box = newCFile(paragraphs.join(QStringLiteral("\r\n")));
+        box->SetWrap(RichTextBox::Wrap(wrap), 12240 * 3);
+        trigger("mnuFilePrintNow");
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(" | ")));
+        const int pages = pdfPages(pdf);
+        QVERIFY2(pages >= 4, qPrintable(QString::number(pages)));
+        QString printed = run("pdftotext", {pdf, "-"});
+        QString expected = paragraphs.join(QString());
+        printed.remove(QRegularExpression(QStringLiteral("\\s")));
+        expected.remove(QRegularExpression(QStringLiteral("\\s")));
+        QCOMPARE(printed, expected);
+        // Every word inside the margins: one inch left and right.
+        const QString boxes = run("pdftotext", {"-bbox", pdf, "-"});
+        QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\""));
+        int words = 0;
+        for (auto it = word.globalMatch(boxes); it.hasNext(); ++words) {
+            const auto m = it.next();
+            QVERIFY2(m.captured(1).toDouble() >= 71 && m.captured(2).toDouble() <= 612 - 71,
+                     qPrintable(m.captured(0)));
+        }
+        QVERIFY(words >= 20 * 119);
+
+        frmXBoxPrn *f = openPreview();
+        QCOMPARE(f->txtTotalPages->text(), QStringLiteral("of ") + QString::number(pages));
+    }
+
     void fileGoesToTheDocumentsFolderByDefault()
     {
         DeleteSetting(AppTitle, QStringLiteral("frmMDI"), QStringLiteral("PrintFile"));
