@@ -3,11 +3,13 @@
 // printer, and what it wrote is read back with pdfinfo and pdftotext.
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include "editor/modDocument.h"
 #include "editor/modEditorNbr.h"
 #include "platform/answers.h"
+#include "platform/commondlg.h"
 #include "platform/conversions.h"
 #include "platform/ctlcolor.h"
 #include "platform/errors.h"
@@ -396,6 +399,20 @@ private slots:
         trigger("mnuPrintSetup");
         QVERIFY2(frmMDI::get()->SXB->currentMessage().contains(QStringLiteral("does not exist")),
                  qPrintable(frmMDI::get()->SXB->currentMessage()));
+    }
+
+    // The printer item only chooses where prints go: its dialog's button
+    // says so, where the dialog that prints says "Print".
+    void printerItemsButtonChooses()
+    {
+        for (const bool setupOnly : {true, false}) {
+            const auto dlg = dialogs::printerDialog(Printer(), setupOnly);
+            dlg->show();
+            QPushButton *ok = dlg->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            QCOMPARE(ok->text().remove(u'&'), setupOnly ? QStringLiteral("Choose") : QStringLiteral("Print"));
+            QCOMPARE(dlg->windowTitle(), setupOnly ? QStringLiteral("Print Setup") : QStringLiteral("Print"));
+            dlg->reject();
+        }
     }
 
     void marginsWithoutRoomAbortCleanly_data()
