@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include "common/cfilefixture.h"
+#include "common/filesizelimit.h"
 #include "editor/frmDocument.h"
 #include "editor/modDocument.h"
 #include "editor/modEditorNbr.h"
@@ -531,6 +532,60 @@ private slots:
                  qPrintable(text));
         QVERIFY(!frmMDI::get()->SXB->currentMessage().contains(QStringLiteral("printed")));
         QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists());
+    }
+
+    // A good print is the file exactly as the printer wrote it, ending with
+    // its trailer (nothing written after it to try the disk), and its Title
+    // is the CFile's name, not where the CFile lies.
+    void goodPdfIsWhatThePrinterWrote()
+    {
+        newCFile(lines(1, 5));
+        ActiveForm()->SetCaption(dir->filePath(QStringLiteral("range day 2.txt")));
+        trigger("mnuFilePrintNow");
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(" | ")));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes.endsWith("%%EOF\n"), bytes.right(40).toHex().constData());
+        if (!havePoppler())
+            QSKIP("pdfinfo (poppler-utils) is needed to read the printed file's title");
+        QVERIFY2(run("pdfinfo", {pdf}).contains(QRegularExpression(QStringLiteral("(^|\\n)Title:\\s+range day 2\\.txt\\n"))),
+                 qPrintable(run("pdfinfo", {pdf})));
+    }
+
+    // A print that cannot be written whole (the file may grow no further, as
+    // on a full disk) names the reason and leaves no cut-off PDF behind: a
+    // file it made goes, and so does the earlier print it had emptied.
+    void failedPdfLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("printedBefore");
+        QTest::newRow("new file") << false;
+        QTest::newRow("over an earlier print") << true;
+    }
+    void failedPdfLeavesNothing()
+    {
+        QFETCH(bool, printedBefore);
+        int n = 0;
+        cfileOfPages(3, printRect(), &n);
+        if (printedBefore) {
+            trigger("mnuFilePrintNow");
+            QVERIFY(QFile::exists(pdf));
+            frmMDI::get()->SXB->clearMessage();
+        }
+        {
+            vt::test::FileSizeLimit limit(8 * 1024);
+            trigger("mnuFilePrintNow");
+        }
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts()[0].contains(QStringLiteral("the PDF file ") + QDir::toNativeSeparators(pdf)
+                                        + QStringLiteral(" cannot be written (File too large)")),
+                 qPrintable(boxTexts()[0]));
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(!frmMDI::get()->SXB->currentMessage().contains(QStringLiteral("printed")));
+        // With room again the same CFile prints.
+        trigger("mnuFilePrintNow");
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY(QFile::exists(pdf));
     }
 
     // --- print preview --------------------------------------------------------
