@@ -129,7 +129,8 @@ bool pdfWhole(const QString &path)
     // A table, or a cross-reference stream's object.
     if (table != "xref" && !(table.size() == 4 && table[0] >= '0' && table[0] <= '9'))
         return false;
-    return ::fsync(f.handle()) == 0;
+    // A file system that cannot sync says so with EINVAL; that is no fault of the file.
+    return ::fsync(f.handle()) == 0 || errno == EINVAL;
 }
 
 // The printer must go before the application object does.
