@@ -19,6 +19,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <cmath>
@@ -418,6 +419,21 @@ std::optional<Margins> choosePageMargins(const Margins &m, MarginUnit shownIn)
     return askDialog<Margins>(q, show, marginsText, parseMargins);
 }
 
+std::unique_ptr<QPrintDialog> printerDialog(QPrinter &printer, bool setupOnly)
+{
+    auto dlg = std::make_unique<QPrintDialog>(&printer, owner());
+    if (!setupOnly)
+        return dlg;
+    dlg->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dlg->setWindowTitle(QStringLiteral("Print Setup"));
+    if (auto *buttons = dlg->findChild<QDialogButtonBox *>())
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok)) {
+            ok->setText(QStringLiteral("&Choose"));
+            ok->setAccessibleName(QStringLiteral("Choose"));
+        }
+    return dlg;
+}
+
 bool choosePrinter(QPrinter &printer, bool setupOnly)
 {
     const answers::Question q = dialogQuestion(
@@ -428,10 +444,8 @@ bool choosePrinter(QPrinter &printer, bool setupOnly)
     bool accepted = false;
     const QString answer = answers::ask(q, [&]() -> QString {
         shown = true;
-        QPrintDialog dlg(&printer, owner());
-        if (setupOnly)
-            dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        accepted = dlg.exec() == QDialog::Accepted;
+        const auto dlg = printerDialog(printer, setupOnly);
+        accepted = dlg->exec() == QDialog::Accepted;
         return accepted ? QStringLiteral("OK") : kCancel;
     });
     if (shown)

@@ -21,8 +21,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -78,6 +80,9 @@ std::optional<Margins> choosePageMargins(const Margins &margins, MarginUnit show
 // Shows the printer dialog on `printer` (setupOnly: the setup form, without
 // page ranges). The choice is applied to it; false when cancelled.
 bool choosePrinter(QPrinter &printer, bool setupOnly);
+// That dialog, not yet shown. For a setup only it prints nothing, so its
+// accepting button says "Choose" rather than "Print".
+std::unique_ptr<QPrintDialog> printerDialog(QPrinter &printer, bool setupOnly);
 
 // Exact conversions between thousandths of an inch and millimetres.
 double thousandthsToMm(int thousandths);

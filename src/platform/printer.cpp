@@ -92,6 +92,47 @@ QString writeProblem(const QString &path, bool *diskFull)
     printerError(otherwise);
 }
 
+// Identifies a plain file by device and inode, without following a symbolic
+// link; nothing for anything else (a device, a link, a missing file).
+std::optional<std::pair<unsigned long long, unsigned long long>> plainFile(const QString &path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return std::make_pair(static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+}
+
+// True when the PDF file is whole: it ends with its trailer, the trailer's
+// offset points at the cross-reference table, and its bytes are on the disk.
+// The PDF writer does not tell when its writes failed (a full disk cuts the
+// file short); this reads the file and writes nothing into it, so a good
+// file stays byte for byte what the printer wrote.
+bool pdfWhole(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    const qint64 tailAt = std::max<qint64>(0, size - 1024);
+    if (!f.seek(tailAt))
+        return false;
+    const QByteArray tail = f.read(size - tailAt).trimmed();
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (!tail.endsWith("%%EOF") || at < 0)
+        return false;
+    bool number = false;
+    const qsizetype from = at + qsizetype(sizeof("startxref")) - 1;
+    const qint64 xref = tail.mid(from, tail.size() - 5 - from).trimmed().toLongLong(&number);
+    if (!number || xref <= 0 || xref >= size || !f.seek(xref))
+        return false;
+    const QByteArray table = f.read(4);
+    // A table, or a cross-reference stream's object.
+    if (table != "xref" && !(table.size() == 4 && table[0] >= '0' && table[0] <= '9'))
+        return false;
+    // A file system that cannot sync says so with EINVAL; that is no fault of the file.
+    return ::fsync(f.handle()) == 0 || errno == EINVAL;
+}
+
 // The printer must go before the application object does.
 void dropPrinter() { slot().reset(); }
 
@@ -190,7 +231,7 @@ PrintJob::PrintJob(QPrinter &printer) : printer_(printer) {}
 
 PrintJob::~PrintJob()
 {
-    if (active())
+    if (active() || written_)
         trapErrors([this] { abort(); });
 }
 
@@ -245,6 +286,9 @@ void PrintJob::begin(const QString &documentName)
         printerError(QStringLiteral("the printer ") + printerDeviceName(printer_)
                      + QStringLiteral(" cannot start a document."));
     }
+    // The file is the job's now: made by it, or emptied by it if it was there.
+    if (printsToFile(printer_))
+        written_ = plainFile(printer_.outputFileName());
     pages_ = 1;
 }
 
@@ -276,30 +320,36 @@ void PrintJob::end()
         printerError(otherwise);
     }
     // The PDF writer does not tell when its bytes did not reach the disk:
-    // the file is tried again before the job counts as printed.
+    // the file is checked before the job counts as printed. A device named
+    // as the output cannot be read back; it is tried with a write instead.
     if (printsToFile(printer_)) {
+        const QString path = printer_.outputFileName();
         bool full = false;
-        if (!writeProblem(printer_.outputFileName(), &full).isEmpty())
-            fileError(printer_.outputFileName(), otherwise);
+        if (written_ ? plainFile(path) != written_ || !pdfWhole(path) : !writeProblem(path, &full).isEmpty())
+            fileError(path, otherwise);
     }
+    written_.reset();
 }
 
 void PrintJob::abort()
 {
-    if (!painter_)
-        return;
-    // Not every device can take a job back; then the painter is ended and, for
-    // a file, the partial file goes.
-    const bool aborted = printer_.abort();
-    if (painter_->isActive())
-        painter_->end();
-    painter_.reset();
-    // Only a plain file is ours to remove: a device named as the output
-    // (/dev/full, /dev/null) stays.
-    struct stat st = {};
-    if (!aborted && printsToFile(printer_) && !printer_.outputFileName().isEmpty()
-        && ::stat(QFile::encodeName(printer_.outputFileName()).constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (painter_) {
+        // Not every device can take a job back; then the painter is ended.
+        printer_.abort();
+        if (painter_->isActive())
+            painter_->end();
+        painter_.reset();
+    }
+    removeWritten();
+}
+
+void PrintJob::removeWritten()
+{
+    // Only the plain file this job opened goes: a device named as the output
+    // (/dev/full), a link, or a file put there since, stays.
+    if (written_ && plainFile(printer_.outputFileName()) == written_)
         QFile::remove(printer_.outputFileName());
+    written_.reset();
 }
 
 namespace printer_testing {

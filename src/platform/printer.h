@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QPainter;
 class QPrinter;
@@ -73,10 +75,13 @@ public:
     void begin(const QString &documentName = {});
     void newPage();
     // Ends the document, which sends it to the printer (or finishes the file).
+    // A PDF file is read back (never written to) to check that it is whole
+    // and on the disk before the job counts as printed.
     void end();
     // Drops the document. Where the device cannot take back what it was
-    // given, the document is ended empty-handed; a file printer's partial
-    // file is removed.
+    // given, the document is ended empty-handed; the file a file printer
+    // began (a plain file, made or emptied by this job) is removed, so that
+    // a failed job leaves no empty or cut-off PDF behind.
     void abort();
 
     bool active() const;
@@ -85,9 +90,14 @@ public:
     QPrinter &printer() { return printer_; }
 
 private:
+    void removeWritten();
+
     QPrinter &printer_;
     std::unique_ptr<QPainter> painter_;
     int pages_ = 0;
+    // The plain file this job opened for writing (device and inode), until
+    // the job has ended well; only that file is removed when it fails.
+    std::optional<std::pair<unsigned long long, unsigned long long>> written_;
 };
 
 namespace printer_testing {

@@ -131,7 +131,19 @@ public:
     // What the last LoadFile or SetTextRTF could not read, one line per kind
     // of loss in words for the user; empty when it read everything.
     QStringList LoadSkipped() const { return loadSkipped_; }
+    // A plain-text save writes the text as the last plain-text file LoadFile
+    // read was written: its encoding (UTF-8, else code page 1252), byte
+    // order mark and line ends (those of its first line end). A box whose
+    // text was not read from a plain-text file writes UTF-8 with CR LF, as
+    // does a file that holds a character code page 1252 has no byte for.
     void SaveFile(const QString &path, int fileType = rtfRTF) const;
+    struct PlainForm {
+        bool utf8 = true;
+        bool bom = false;
+        QString lineEnd = QStringLiteral("\r\n");
+        bool operator==(const PlainForm &) const = default;
+    };
+    PlainForm plainForm() const { return plainForm_; }
     bool CanUndo() const;
     void Undo();
     void Cut();
@@ -203,6 +215,7 @@ private:
     void flushHeld() const;
 
     QStringList loadSkipped_;
+    PlainForm plainForm_;
     bool hideSelection_ = true;
     bool aligned_ = false;                     // some paragraph is centred, right-aligned or justified
     bool pressed_ = false;

@@ -17,11 +17,13 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace vt {
 
@@ -31,12 +33,39 @@ constexpr qint64 kMaxFileBytes = qint64(512) << 20;
 // From this size on a load given a progress report goes in steps.
 constexpr qint64 kSteppedLoadBytes = qint64(1) << 20;
 
-// Plain files: UTF-8 when they are valid UTF-8, else code page 1252.
-QString decodePlain(const QByteArray &bytes)
+// Plain files: UTF-8 when they are valid UTF-8, else code page 1252. `form`
+// receives how the file is written, so that a save can write it the same way.
+QString decodePlain(const QByteArray &bytes, RichTextBox::PlainForm *form)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString s = utf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
-    return utf8.hasError() ? rtf::cp1252Text(bytes) : s;
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    QString s = utf8(bom ? bytes.mid(3) : bytes);
+    form->utf8 = !utf8.hasError();
+    form->bom = bom && form->utf8;
+    if (!form->utf8)
+        s = rtf::cp1252Text(bytes);
+    const qsizetype end = s.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    form->lineEnd = end < 0 ? RichTextBox::PlainForm().lineEnd
+        : s.mid(end, 2) == QStringLiteral("\r\n") ? QStringLiteral("\r\n") : s.mid(end, 1);
+    return s;
+}
+
+// The text in the form it was read in; UTF-8 in place of code page 1252 when
+// the text holds a character that has no byte there.
+QByteArray encodePlain(const QString &text, const RichTextBox::PlainForm &form)
+{
+    if (!form.utf8) {
+        QByteArray out;
+        out.reserve(text.size());
+        for (QChar c : text) {
+            const int b = rtf::cp1252Byte(c);
+            if (b < 0)
+                return text.toUtf8();
+            out.append(char(b));
+        }
+        return out;
+    }
+    return (form.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
 }
 
 } // namespace
@@ -111,6 +140,7 @@ void RichTextBox::replaceDocument(const QByteArray &bytes, bool rich)
     flushHeld();
     rtf::Document model;
     loadSkipped_.clear();
+    std::optional<PlainForm> form;
     if (rich) {
         if (!rtf::looksLikeRtf(bytes))
             vt::raise(321);
@@ -118,10 +148,14 @@ void RichTextBox::replaceDocument(const QByteArray &bytes, bool rich)
         model = std::move(read.document);
         loadSkipped_ = read.skipped.describe();
     } else {
-        model = richtext::plainModel(decodePlain(bytes), rtf::fromQt(QTextCharFormat(), document()->defaultFont()));
+        form.emplace();
+        model = richtext::plainModel(decodePlain(bytes, &*form),
+                                     rtf::fromQt(QTextCharFormat(), document()->defaultFont()));
     }
     keepPaged();
     rtf::fillDocument(document(), model);
+    if (form)
+        plainForm_ = *form;
     document()->clearUndoRedoStacks();
     setTextCursor(QTextCursor(document()));
 }
@@ -143,6 +177,8 @@ void RichTextBox::LoadFile(const QString &path, int fileType, const LoadProgress
         replaceDocumentInSteps(std::move(bytes), fileType == rtfRTF, progress);
     else
         replaceDocument(bytes, fileType == rtfRTF);
+    if (fileType == rtfRTF)
+        plainForm_ = PlainForm();
 }
 
 namespace {
@@ -154,6 +190,7 @@ struct ReadJob {
     QByteArray bytes;
     bool rich = true;
     rtf::CharFormat plainFormat;
+    RichTextBox::PlainForm plainForm;
     std::atomic<bool> cancel{false};
     // Written by the thread, read once the read has finished.
     rtf::Document model;
@@ -169,7 +206,7 @@ void readJob(ReadJob &job)
             job.model = std::move(read.document);
             job.skipped = read.skipped.describe();
         } else {
-            job.model = richtext::plainModel(decodePlain(job.bytes), job.plainFormat, &job.cancel);
+            job.model = richtext::plainModel(decodePlain(job.bytes, &job.plainForm), job.plainFormat, &job.cancel);
         }
     } catch (...) {
         job.failure = std::current_exception();
@@ -238,6 +275,8 @@ void RichTextBox::replaceDocumentInSteps(QByteArray bytes, bool rich, const Load
     document()->setUndoRedoEnabled(undo);
     if (!whole)
         cancelled();
+    if (!rich)
+        plainForm_ = job->plainForm;
     setTextCursor(QTextCursor(document()));
 }
 
@@ -253,9 +292,9 @@ void RichTextBox::SaveFile(const QString &path, int fileType) const
         QString t = Text();
         t.replace(QChar('\v'), QStringLiteral("\r\n"));
         t.remove(QChar::ObjectReplacementCharacter);
-        // Plain text always goes out as UTF-8; the reader takes UTF-8 when it
-        // is valid and code page 1252 otherwise, so older files still open.
-        bytes = t.toUtf8();
+        if (plainForm_.lineEnd != QStringLiteral("\r\n"))
+            t.replace(QStringLiteral("\r\n"), plainForm_.lineEnd);
+        bytes = encodePlain(t, plainForm_);
     }
     vt::writeWholeFile(path, bytes);
 }

@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -194,7 +195,13 @@ int RichTextBox::FormatRange(QPainter *painter, const QRect &rc, int from, int t
         page_->device.setDotsPerMeterY(3780);
         page_->doc.reset(document()->clone());
         page_->doc->setDefaultFont(document()->defaultFont());
-        page_->doc->setDefaultTextOption(document()->defaultTextOption());
+        // A sheet has a width of its own: whatever the box does on screen (no
+        // wrapping, or wrapping at another width), every paragraph wraps at the
+        // margins, and a word wider than a line is broken, so that no text runs
+        // off the page.
+        QTextOption option = document()->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        page_->doc->setDefaultTextOption(option);
         page_->doc->setDocumentMargin(0);
         page_->doc->documentLayout()->setPaintDevice(&page_->device);
         page_->doc->setPageSize(QSizeF(rc.width() / rtf::kTwipsPerPixel, kLayoutPageHeight));
@@ -211,10 +218,14 @@ int RichTextBox::FormatRange(QPainter *painter, const QRect &rc, int from, int t
     int lineNo = 0;
     if (l->lineCount() > 0)
         lineNo = std::max(0, l->lineForTextPosition(startDoc - b.position()).lineNumber());
+    const QTextBlock firstBlock = b;
+    const int firstLineNo = lineNo;
     const qreal top = l->position().y() + (l->lineCount() > 0 ? l->lineAt(lineNo).y() : 0);
     qreal bottom = top;
     int next = doc->characterCount() - 1;
     bool placed = false;
+    qreal firstHeight = 0; // of the first and the last line placed
+    qreal lastHeight = 0;
     for (; b.isValid(); b = b.next(), lineNo = 0) {
         l = b.layout();
         const int lines = std::max(1, l->lineCount());
@@ -234,6 +245,10 @@ int RichTextBox::FormatRange(QPainter *painter, const QRect &rc, int from, int t
                 stop = true;
                 break;
             }
+            const qreal lineHeight = l->lineCount() > 0 ? l->lineAt(lineNo).height() : 0;
+            if (!placed)
+                firstHeight = lineHeight;
+            lastHeight = lineHeight;
             placed = true;
             bottom = std::max(bottom, lineBottom);
         }
@@ -250,15 +265,33 @@ int RichTextBox::FormatRange(QPainter *painter, const QRect &rc, int from, int t
         const QRectF clip(0, top, rc.width() / rtf::kTwipsPerPixel, std::min(bottom, top + height) - top);
         painter->setClipRect(clip, Qt::IntersectClip);
         QAbstractTextDocumentLayout::PaintContext ctx;
-        // The layout draws every line that touches its clip, and a line that
-        // ends where the page begins touches it: drawn there under the
-        // painter's clip it is invisible on paper but is still text in a
-        // PDF, where the line would then stand twice. A clip a hair inside
-        // the page leaves such lines out.
-        constexpr qreal hair = 0.05;
-        ctx.clip = clip.adjusted(0, hair, 0, -hair);
         ctx.palette.setColor(QPalette::Text, Qt::black);
-        doc->documentLayout()->draw(painter, ctx);
+        // The layout draws every line that touches its clip and, in a
+        // paragraph that began above the clip, one line more above it. Drawn
+        // outside the painter's clip such a line is invisible on paper but is
+        // still text in a PDF, where it would then stand twice. So a
+        // paragraph carried over from the page before is drawn here line by
+        // line, the lines placed on this page only, and the layout draws the
+        // paragraphs below it, chosen by a clip a quarter line inside the page's
+        // first and last line.
+        qreal clipTop = top + firstHeight / 4;
+        const QTextLayout *carried = firstBlock.layout();
+        if (firstLineNo > 0 && carried) {
+            painter->setPen(Qt::black);
+            for (int i = firstLineNo; i < carried->lineCount(); ++i) {
+                const QTextLine line = carried->lineAt(i);
+                if (firstBlock.position() + line.textStart() >= next)
+                    break;
+                line.draw(painter, carried->position());
+            }
+            const QTextLine last = carried->lineAt(carried->lineCount() - 1);
+            clipTop = std::max(clipTop, carried->position().y() + last.y() + last.height() + 1);
+        }
+        const qreal clipBottom = std::min(bottom, top + height) - lastHeight / 4;
+        if (clipBottom > clipTop) {
+            ctx.clip = QRectF(clip.left(), clipTop, clip.width(), clipBottom - clipTop);
+            doc->documentLayout()->draw(painter, ctx);
+        }
         painter->restore();
     }
     return std::min(docToBox(next), to);

@@ -48,6 +48,11 @@ public:
                         + "\\blue" + QByteArray::number(qBlue(c)) + ';';
             out_ += "}\r\n";
         }
+        // Readers take a file that names no generator for one of a word
+        // processor's own and apply its quirks (LibreOffice then sets a
+        // narrow space before every run of spaces).
+        out_ += "{\\*\\generator Vantrell " + QByteArray::number(VT_VERSION_MAJOR) + '.'
+                + QByteArray::number(VT_VERSION_MINOR) + '.' + QByteArray::number(VT_VERSION_PATCH) + ";}\r\n";
         out_ += "\\viewkind4\\uc1";
         needDelim_ = true;
         for (const Paragraph &p : doc_.paragraphs) {
@@ -185,7 +190,10 @@ private:
             } else if (const int b = cp1252Byte(c); b >= 0) {
                 out_ += "\\'" + QByteArray::number(b, 16).rightJustified(2, '0');
             } else {
-                out_ += "\\u" + QByteArray::number(int(u) > 32767 ? int(u) - 65536 : int(u)) + '?';
+                // The fallback for readers without Unicode is a question
+                // mark written as a hex escape: some readers take a literal
+                // one as punctuation and join the next word to it.
+                out_ += "\\u" + QByteArray::number(int(u) > 32767 ? int(u) - 65536 : int(u)) + "\\'3f";
             }
         }
     }
@@ -233,7 +241,9 @@ private:
 int cp1252Byte(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+    // The five bytes without a character of their own are read as the
+    // control characters of the same numbers; they go back to their bytes.
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && kCp1252High[u - 0x80] == 0))
         return u;
     for (int i = 0; i < 32; ++i)
         if (kCp1252High[i] == u && u != 0)

@@ -798,7 +798,7 @@ void frmXBoxPrn::cmdPrint_Click()
     setPrinterOrientation(printer, prvOrient);
     preparePrinter(printer);
     PrintJob job(printer);
-    job.begin(ActiveForm()->Caption());
+    job.begin(printTitle(ActiveForm()->Caption()));
     const double dpiX = printer.resolution();
     const double dpiY = printer.resolution();
     // The page at its own size: twips on the printer, from the printable corner.

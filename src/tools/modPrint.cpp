@@ -146,6 +146,8 @@ void tellPrinted(QPrinter &printer, int pages)
     mdi->SXB->showMessage(text);
 }
 
+QString printTitle(const QString &caption) { return QFileInfo(caption).fileName(); }
+
 void printerChosen(QPrinter &printer)
 {
     if (!printsToFile(printer))
@@ -194,8 +196,8 @@ void PrintRTF(RichTextBox *box, int32_t &left, int32_t &top, int32_t &right, int
         }
         longwork::Scope working;
         const frmDocument *doc = ActiveForm();
-        const QString name = doc && doc->rtfText == box ? doc->Caption() : QStringLiteral("CFile");
-        JobProgress progress(pages, QFileInfo(name).fileName());
+        const QString name = printTitle(doc && doc->rtfText == box ? doc->Caption() : QStringLiteral("CFile"));
+        JobProgress progress(pages, name);
         job.begin(name);
         int at = 0;
         for (int page = 1;; ++page) {

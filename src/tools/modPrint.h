@@ -37,6 +37,9 @@ QString printFileName();
 // Tells the user where a finished job went: the main window's status bar,
 // until its next message, and a line on standard error, the program's log.
 void tellPrinted(QPrinter &printer, int pages);
+// A printed CFile's title (the PDF's Title, the job's name): its name
+// without the folder.
+QString printTitle(const QString &caption);
 // After the printer dialog: a PDF file named there becomes the file prints go
 // to, and the status bar names it (or says that its folder does not exist).
 void printerChosen(QPrinter &printer);

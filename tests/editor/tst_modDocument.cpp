@@ -435,6 +435,21 @@ private slots:
         QCOMPARE(readAll(path("n.txt")), QByteArray("caf\xC3\xA9\r\n\xE2\x82\xAC 5"));
     }
 
+    // A CFile opened from a plain-text file is saved as that file was
+    // written: Latin-1 with LF stays so after an edit.
+    void plainFileIsSavedAsItWasRead()
+    {
+        writeBytes(path("range.txt"), "caf\xE9\nShot 1 812\n");
+        answers::queue(path("range.txt"));
+        mnuFileOpen_Click();
+        frmDocument *doc = ActiveForm();
+        QCOMPARE(doc->Caption(), path("range.txt"));
+        doc->rtfText->SetSelStart(doc->rtfText->TextLength());
+        doc->rtfText->SetSelText(QStringLiteral("Shot 2 \u00b0\r\n"));
+        QVERIFY(SaveCFile(doc));
+        QCOMPARE(readAll(path("range.txt")), QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n"));
+    }
+
     void saveAllWritesAndClosesEveryCFile()
     {
         frmDocument *named = newCFile(QStringLiteral("bravo"));

@@ -602,6 +602,62 @@ private slots:
         QVERIFY(!other.CanUndo()); // a load is not undoable
     }
 
+    // A plain-text file is saved as it was read: its encoding, byte order
+    // mark and line ends, also after an edit. A character the code page has
+    // no byte for turns the file into UTF-8 rather than being lost.
+    void plainTextKeepsItsForm_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("UTF-8, LF") << QByteArray("a\nb \xC3\xA9\n") << "" << QByteArray("a\nb \xC3\xA9\n");
+        QTest::newRow("UTF-8, LF, a line added") << QByteArray("a\n") << "b\r\nc" << QByteArray("a\nb\nc");
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "c" << QByteArray("a\r\nb\r\nc");
+        QTest::newRow("CR alone") << QByteArray("a\rb") << "\r\nc" << QByteArray("a\rb\rc");
+        QTest::newRow("mixed: the first line end") << QByteArray("a\nb\r\nc") << "" << QByteArray("a\nb\nc");
+        QTest::newRow("no line end: CR LF") << QByteArray("one") << "\r\ntwo" << QByteArray("one\r\ntwo");
+        QTest::newRow("UTF-8 with a byte order mark")
+            << QByteArray("\xEF\xBB\xBF\xCE\xA9\nx\n") << "y" << QByteArray("\xEF\xBB\xBF\xCE\xA9\nx\ny");
+        QTest::newRow("Latin-1") << QByteArray("l\xEDnea\n\xB0" "C\n") << QString(QChar(0xFC)) << QByteArray("l\xEDnea\n\xB0" "C\n\xFC");
+        QTest::newRow("code page 1252, unassigned bytes too")
+            << QByteArray("\x80\x81\x93q\x94\x9D\r\n") << "" << QByteArray("\x80\x81\x93q\x94\x9D\r\n");
+        QTest::newRow("Latin-1 gains a character it has no byte for")
+            << QByteArray("\xE9\n") << QString::fromUtf8("Ω") << QByteArray("\xC3\xA9\n\xCE\xA9");
+        // A large file is read in steps on another thread.
+        const QByteArray line = QByteArray("shot \xB0 ").repeated(100) + "\n";
+        QTest::newRow("large Latin-1, LF") << line.repeated(2000) << "" << line.repeated(2000);
+    }
+    void plainTextKeepsItsForm()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, added);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("shots.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        int steps = 0;
+        box->LoadFile(path, RichTextBox::rtfText, [&](int) { return ++steps > 0; });
+        QCOMPARE(steps > 0, file.size() >= (1 << 20));
+        box->SetSelStart(box->TextLength());
+        box->SetSelText(added);
+        box->SaveFile(path, RichTextBox::rtfText);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), saved);
+        f.close();
+        // An RTF file read after it leaves the box writing UTF-8 with CR LF.
+        box->SetText("x");
+        const QString rtf = dir.filePath("x.rtf");
+        box->SaveFile(rtf);
+        box->LoadFile(rtf);
+        box->SetText(QString::fromUtf8("\u00e9\r\n"));
+        box->SaveFile(path, RichTextBox::rtfText);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("\xC3\xA9\r\n"));
+    }
+
     void clipboardCarriesFormatting()
     {
         box->SetText("plain bold");

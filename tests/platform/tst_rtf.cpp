@@ -188,7 +188,7 @@ private slots:
                    text(fmt("Tahoma", 9, false, false, false, false, {}, 60), "sup"),
                    text(fmt("Tahoma", 9, false, false, false, false, {}, -60), "sub"),
                    text(fmt("Times New Roman", 10.5, false, false, false, false, qRgb(0, 0, 255)),
-                        QString::fromUtf8("a\u2028b {x} \\ é€ Ω \x01 \u00a0end"))};
+                        QString::fromUtf8("a\u2028b {x} \\ é€ Ω \x01 \u00a0end 🎯 \u0081"))};
         Paragraph p1; // an empty bulleted paragraph keeps the look of its mark
         p1.format.bullet = true;
         p1.format.left = 720;
@@ -213,6 +213,15 @@ private slots:
 
         const QByteArray rtf = writeRtf(doc);
         QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
+        // The file names its generator, so that readers apply no other
+        // writer's quirks.
+        QVERIFY(rtf.contains("}\r\n{\\*\\generator Vantrell "));
+        // A character without a code page byte falls back to an escaped
+        // question mark, never a literal one that readers join words to; a
+        // code page byte that has no character of its own keeps its byte.
+        QVERIFY(rtf.contains("\\u937\\'3f \\'01"));
+        QVERIFY(rtf.contains("\\u-10180\\'3f\\u-8273\\'3f \\'81"));
+        QVERIFY(!rtf.contains('?'));
         const ReadResult back = readRtf(rtf);
         QVERIFY(back.complete);
         QCOMPARE(back.document.paragraphs.size(), doc.paragraphs.size());

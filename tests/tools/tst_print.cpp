@@ -3,11 +3,13 @@
 // printer, and what it wrote is read back with pdfinfo and pdftotext.
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -21,10 +23,12 @@
 #include <QToolButton>
 
 #include "common/cfilefixture.h"
+#include "common/filesizelimit.h"
 #include "editor/frmDocument.h"
 #include "editor/modDocument.h"
 #include "editor/modEditorNbr.h"
 #include "platform/answers.h"
+#include "platform/commondlg.h"
 #include "platform/conversions.h"
 #include "platform/ctlcolor.h"
 #include "platform/errors.h"
@@ -288,6 +292,56 @@ private slots:
         QVERIFY(frmMDI::get()->SXB->currentMessage().contains(QDir::toNativeSeparators(pdf)));
     }
 
+    // Paragraphs far wider than the sheet wrap inside the margins whatever
+    // the CFile's own wrapping on screen: every character is printed, in
+    // order, and the preview counts the same pages as the printed file.
+    void wideParagraphsWrapWhole_data()
+    {
+        QTest::addColumn<int>("wrap");
+        QTest::newRow("no wrapping on screen") << int(RichTextBox::Wrap::None);
+        QTest::newRow("wrapped at the window") << int(RichTextBox::Wrap::Window);
+        QTest::newRow("wrapped at a wider width") << int(RichTextBox::Wrap::Width);
+    }
+    void wideParagraphsWrapWhole()
+    {
+        QFETCH(int, wrap);
+        if (!havePoppler())
+            QSKIP("pdfinfo and pdftotext (poppler-utils) are needed to read the printed file");
+        QStringList paragraphs;
+        for (int p = 1; p <= 20; ++p) {
+            QStringList words;
+            for (int w = 1; w <= 119; ++w)
+                words << QStringLiteral("p%1w%2").arg(p, 2, 10, QChar('0')).arg(w, 3, 10, QChar('0'));
+            paragraphs << words.join(u' '); // about 950 characters
+        }
+        // A word longer than a line is broken, not cut.
+        paragraphs.insert(10, QStringLiteral("0123456789").repeated(40));
+        RichTextBox *box = newCFile(paragraphs.join(QStringLiteral("\r\n")));
+        box->SetWrap(RichTextBox::Wrap(wrap), 12240 * 3);
+        trigger("mnuFilePrintNow");
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(" | ")));
+        const int pages = pdfPages(pdf);
+        QVERIFY2(pages >= 4, qPrintable(QString::number(pages)));
+        QString printed = run("pdftotext", {pdf, "-"});
+        QString expected = paragraphs.join(QString());
+        printed.remove(QRegularExpression(QStringLiteral("\\s")));
+        expected.remove(QRegularExpression(QStringLiteral("\\s")));
+        QCOMPARE(printed, expected);
+        // Every word inside the margins: one inch left and right.
+        const QString boxes = run("pdftotext", {"-bbox", pdf, "-"});
+        QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\""));
+        int words = 0;
+        for (auto it = word.globalMatch(boxes); it.hasNext(); ++words) {
+            const auto m = it.next();
+            QVERIFY2(m.captured(1).toDouble() >= 71 && m.captured(2).toDouble() <= 612 - 71,
+                     qPrintable(m.captured(0)));
+        }
+        QVERIFY(words >= 20 * 119);
+
+        frmXBoxPrn *f = openPreview();
+        QCOMPARE(f->txtTotalPages->text(), QStringLiteral("of ") + QString::number(pages));
+    }
+
     void fileGoesToTheDocumentsFolderByDefault()
     {
         DeleteSetting(AppTitle, QStringLiteral("frmMDI"), QStringLiteral("PrintFile"));
@@ -346,6 +400,20 @@ private slots:
         trigger("mnuPrintSetup");
         QVERIFY2(frmMDI::get()->SXB->currentMessage().contains(QStringLiteral("does not exist")),
                  qPrintable(frmMDI::get()->SXB->currentMessage()));
+    }
+
+    // The printer item only chooses where prints go: its dialog's button
+    // says so, where the dialog that prints says "Print".
+    void printerItemsButtonChooses()
+    {
+        for (const bool setupOnly : {true, false}) {
+            const auto dlg = dialogs::printerDialog(Printer(), setupOnly);
+            dlg->show();
+            QPushButton *ok = dlg->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+            QCOMPARE(ok->text().remove(u'&'), setupOnly ? QStringLiteral("Choose") : QStringLiteral("Print"));
+            QCOMPARE(dlg->windowTitle(), setupOnly ? QStringLiteral("Print Setup") : QStringLiteral("Print"));
+            dlg->reject();
+        }
     }
 
     void marginsWithoutRoomAbortCleanly_data()
@@ -464,6 +532,60 @@ private slots:
                  qPrintable(text));
         QVERIFY(!frmMDI::get()->SXB->currentMessage().contains(QStringLiteral("printed")));
         QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists());
+    }
+
+    // A good print is the file exactly as the printer wrote it, ending with
+    // its trailer (nothing written after it to try the disk), and its Title
+    // is the CFile's name, not where the CFile lies.
+    void goodPdfIsWhatThePrinterWrote()
+    {
+        newCFile(lines(1, 5));
+        ActiveForm()->SetCaption(dir->filePath(QStringLiteral("range day 2.txt")));
+        trigger("mnuFilePrintNow");
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(" | ")));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(bytes.endsWith("%%EOF\n"), bytes.right(40).toHex().constData());
+        if (!havePoppler())
+            QSKIP("pdfinfo (poppler-utils) is needed to read the printed file's title");
+        QVERIFY2(run("pdfinfo", {pdf}).contains(QRegularExpression(QStringLiteral("(^|\\n)Title:\\s+range day 2\\.txt\\n"))),
+                 qPrintable(run("pdfinfo", {pdf})));
+    }
+
+    // A print that cannot be written whole (the file may grow no further, as
+    // on a full disk) names the reason and leaves no cut-off PDF behind: a
+    // file it made goes, and so does the earlier print it had emptied.
+    void failedPdfLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("printedBefore");
+        QTest::newRow("new file") << false;
+        QTest::newRow("over an earlier print") << true;
+    }
+    void failedPdfLeavesNothing()
+    {
+        QFETCH(bool, printedBefore);
+        int n = 0;
+        cfileOfPages(3, printRect(), &n);
+        if (printedBefore) {
+            trigger("mnuFilePrintNow");
+            QVERIFY(QFile::exists(pdf));
+            frmMDI::get()->SXB->clearMessage();
+        }
+        {
+            vt::test::FileSizeLimit limit(8 * 1024);
+            trigger("mnuFilePrintNow");
+        }
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts()[0].contains(QStringLiteral("the PDF file ") + QDir::toNativeSeparators(pdf)
+                                        + QStringLiteral(" cannot be written (File too large)")),
+                 qPrintable(boxTexts()[0]));
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(!frmMDI::get()->SXB->currentMessage().contains(QStringLiteral("printed")));
+        // With room again the same CFile prints.
+        trigger("mnuFilePrintNow");
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY(QFile::exists(pdf));
     }
 
     // --- print preview --------------------------------------------------------
