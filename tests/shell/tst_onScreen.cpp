@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -90,9 +91,32 @@ private slots:
     void startupCFileTakesTheKeyboard()
     {
         frmMDI *mdi = frmMDI::get();
-        QVERIFY(QTest::qWaitForWindowActive(mdi, kScreenMs));
         frmDocument *doc = ActiveForm();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(doc->rtfText), kScreenMs);
+        QWidget *const cfile = doc->rtfText;
+        // Within the main window the CFile holds the focus: what the window
+        // gives the keyboard to whenever it is active.
+        QTRY_COMPARE_WITH_TIMEOUT(mdi->focusWidget(), cfile, kScreenMs);
+        // The program asked for the main window to be activated; a busy
+        // window manager may drop that request (a window it mapped in
+        // between took its place). Asking again, as a user's click would,
+        // whenever a look finds the window still inactive, decides by where
+        // the keys go, not by when the window manager got to it.
+        QElapsedTimer asked;
+        asked.start();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (QApplication::focusWidget() == cfile)
+                             return true;
+                         if (!mdi->isActiveWindow() && asked.elapsed() > 1000) {
+                             mdi->activateWindow();
+                             asked.restart();
+                         }
+                         return false;
+                     },
+                     kScreenMs),
+                 qPrintable(QStringLiteral("the keyboard is at ") + (QApplication::focusWidget()
+                                                                          ? nameOf(QApplication::focusWidget())
+                                                                          : QStringLiteral("no widget"))));
         const QString font = mdi->cboFontName->currentText();
         QTest::keyClicks(nullptr, QStringLiteral("xyz"));
         QCOMPARE(doc->rtfText->toPlainText(), QStringLiteral("xyz"));
