@@ -96,11 +96,11 @@ private slots:
         // Within the main window the CFile holds the focus: what the window
         // gives the keyboard to whenever it is active.
         QTRY_COMPARE_WITH_TIMEOUT(mdi->focusWidget(), cfile, kScreenMs);
-        // The program asked for the main window to be activated; a busy
-        // window manager may drop that request (a window it mapped in
-        // between took its place). Asking again, as a user's click would,
-        // whenever a look finds the window still inactive, decides by where
-        // the keys go, not by when the window manager got to it.
+        // The program asked for the main window to be activated; on a busy
+        // machine the window manager may refuse that request as focus
+        // stealing. The user then clicks the window: asking as the user
+        // does whenever a look finds the window still inactive decides by
+        // where the keys go, not by whether the window manager obliged.
         QElapsedTimer asked;
         asked.start();
         QVERIFY2(QTest::qWaitFor(
@@ -108,15 +108,16 @@ private slots:
                          if (QApplication::focusWidget() == cfile)
                              return true;
                          if (!mdi->isActiveWindow() && asked.elapsed() > 1000) {
-                             mdi->activateWindow();
+                             vttest::XServer::activateAsUser(mdi);
                              asked.restart();
                          }
                          return false;
                      },
                      kScreenMs),
-                 qPrintable(QStringLiteral("the keyboard is at ") + (QApplication::focusWidget()
-                                                                          ? nameOf(QApplication::focusWidget())
-                                                                          : QStringLiteral("no widget"))));
+                 qPrintable(QStringLiteral("the keyboard is at ")
+                            + (QApplication::focusWidget() ? nameOf(QApplication::focusWidget()) : QStringLiteral("no widget"))
+                            + QStringLiteral(", the active window is ")
+                            + (QApplication::activeWindow() ? nameOf(QApplication::activeWindow()) : QStringLiteral("none"))));
         const QString font = mdi->cboFontName->currentText();
         QTest::keyClicks(nullptr, QStringLiteral("xyz"));
         QCOMPARE(doc->rtfText->toPlainText(), QStringLiteral("xyz"));
