@@ -46,13 +46,21 @@ one_round() {
     VT_FUZZ_BUILD="$VT_ROOT/build-asan" "$VT_ROOT/tests/fuzz/run-fuzz.sh"
   fi
 
-  # One closing line over both runs (each run already stopped the script on a failure).
-  local total=0 log n
+  # One closing line over both runs (each run already stopped the script on a
+  # failure). Test functions that skipped (a missing tool, a timing check the
+  # machine stalled past its margin) are named with their reason and counted.
+  local total=0 skipped=0 log n
   for log in build/ctest.log build-asan/ctest.log; do
     n=$(grep -o 'tests failed out of [0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
     total=$((total + n))
   done
-  echo "all: $total passed, 0 failed"
+  for log in build/Testing/Temporary/LastTest.log build-asan/Testing/Temporary/LastTest.log; do
+    [ -f "$log" ] || continue
+    grep -h '^SKIP   :' "$log" || true
+    n=$(awk '/^Totals: /{for(i=2;i<NF;i++) if($(i+1) ~ /^skipped/) s+=$i} END{print s+0}' "$log")
+    skipped=$((skipped + n))
+  done
+  echo "all: $total passed, 0 failed, $skipped skipped"
 }
 
 for round in $(seq "$rounds"); do

@@ -7,6 +7,7 @@
 #include "platform/richtext.h"
 #include "sheet/spreadsheet.h"
 #include "platform/timers.h"
+#include "platform/waiting.h"
 #include "serial/modRxEngine.h"
 #include "shell/frmFPrgrs.h"
 #include "shell/modApi.h"
@@ -102,8 +103,10 @@ void showRow(int16_t sheetType)
 
 // Between rows a reader gives the windows their turn when one is due: the
 // progress window first shows the share of the source read, and afterwards
-// Abort is looked at. The user may act during the turn, so a reader holds
-// its own copy of the text and looks the CFile window up again.
+// Abort is looked at. During the turn the user's input reaches the progress
+// window alone, so no other command of the user runs in the middle of the
+// export; shots still arrive meanwhile, so a reader holds its own copy of the
+// text and looks the CFile window up again.
 class RowPace {
 public:
     explicit RowPace(qsizetype total) : total_(total) {}
@@ -114,7 +117,8 @@ public:
             return false;
         if (frmFPrgrs::isLoaded())
             frmFPrgrs::instance()->showPercent(total_ > 0 ? double(done) * 100.0 / double(total_) : 0.0);
-        letPaint(PaintMode::WithInput);
+        waiting::turnWithInputOnlyTo(frmFPrgrs::isLoaded() ? frmFPrgrs::instance() : nullptr);
+        letPaint(PaintMode::Only); // what the turn left to repaint; the gap starts again
         return frmFPrgrs::isLoaded() && frmFPrgrs::instance()->abortAsked;
     }
 

@@ -1,11 +1,11 @@
 #include "platform/copies.h"
 
 #include "platform/settings.h"
+#include "platform/waiting.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -71,20 +71,27 @@ bool markRunning()
     // A prober may hold the lock for a moment, or may have just unlinked a
     // stale mark of the same name: retry until the locked file is the one
     // that the name points at.
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
+    bool failed = false;
+    const bool marked = waiting::retry(
+        [&] {
+            const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                failed = true;
+                return true;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, native)) {
+                m.fd = fd;
+                m.path = path;
+                return true;
+            }
+            ::close(fd);
             return false;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, native)) {
-            m.fd = fd;
-            m.path = path;
-            claim(-1);
-            return true;
-        }
-        ::close(fd);
-        QThread::msleep(5);
-    }
-    return false;
+        },
+        1000, 5);
+    if (!marked || failed)
+        return false;
+    claim(-1);
+    return true;
 }
 
 void claim(int number)

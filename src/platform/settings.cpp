@@ -4,10 +4,10 @@
 #include "platform/errors.h"
 #include "platform/progfolder.h"
 #include "platform/settings_ini.h"
+#include "platform/waiting.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSettings>
@@ -700,12 +700,8 @@ SettingsLock::SettingsLock(const QString &name, int timeoutMs)
         return;
     }
     // Held by another copy for the moment it takes to settle its number.
-    QElapsedTimer waited;
-    waited.start();
-    while (!locked_ && waited.elapsed() < timeoutMs) {
-        QThread::msleep(5);
-        locked_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    }
+    const int fd = fd_;
+    locked_ = waiting::retry([fd] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }, timeoutMs, 5);
 }
 
 SettingsLock::~SettingsLock()

@@ -55,16 +55,13 @@ bool paintDue()
 
 void letPaint(PaintMode mode)
 {
-    // Only the program's own thread may run its event loop.
+    (void)mode;
+    // Only the program's own thread may paint its windows.
     QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
-        if (mode == PaintMode::WithInput)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        else
-            // Only the repaints the windows asked for: no handler of the
-            // program runs, so the work's data stay as they are.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    }
+    if (app && QThread::currentThread() == app->thread())
+        // Only the repaints the windows asked for: no handler of the
+        // program runs, so the work's data stay as they are.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     // The gap counts from the end of the turn, so a slow turn does not make
     // the next one due at once.
     lastTurn = coarseMs();

@@ -14,19 +14,18 @@ void doEvents(int maxWaitMs = 0);
 // Long work on the program's thread (exports, loads, saves) calls
 // keepPainted() as often as it likes: most calls cost one coarse clock read;
 // once kPaintGapMs have passed since the windows last had their turn, it lets
-// them repaint and returns true. With PaintMode::WithInput every pending event
-// runs, so a progress window's Abort answers; the work must then expect the
-// user to act meanwhile. PaintMode::Only delivers just the repaints the
-// windows asked for and runs no handler of the program, for work that holds
-// data a handler could change (loading and saving a document).
-enum class PaintMode { Only, WithInput };
+// them repaint and returns true. It delivers just the repaints the windows
+// asked for and runs no handler of the program, so the work's data stay as
+// they are. Work that must also answer a progress window's Abort takes its
+// turn through waiting::turnWithInputOnlyTo.
+enum class PaintMode { Only };
 constexpr int kPaintGapMs = 50;
-bool keepPainted(PaintMode mode = PaintMode::WithInput);
+bool keepPainted(PaintMode mode = PaintMode::Only);
 // The same in two halves, for work that refreshes its progress display only
 // when it is about to be painted: paintDue() tells whether a turn is due,
 // letPaint() gives it.
 bool paintDue();
-void letPaint(PaintMode mode = PaintMode::WithInput);
+void letPaint(PaintMode mode = PaintMode::Only);
 // Tests set the gap (0: a turn at every call); a negative value restores it.
 void setPaintGapMs(int ms);
 

@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -53,6 +55,64 @@ private:
     QEventLoop *loop_;
 };
 
+// Drops the user's input meant for anything but one window (see
+// turnWithInputOnlyTo).
+class InputOnlyTo : public QObject {
+public:
+    explicit InputOnlyTo(const QWidget *window) : window_(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return !mayTake(watched);
+        case QEvent::ShortcutOverride:
+            // Taken as overridden, so that no shortcut of another window
+            // fires; the key itself then comes as a key press, dropped above.
+            if (mayTake(watched))
+                return false;
+            event->accept();
+            return true;
+        case QEvent::Close:
+            // The close box of another window; the program's own closes go on.
+            if (!event->spontaneous() || mayTake(watched))
+                return false;
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool mayTake(const QObject *target) const
+    {
+        if (!window_)
+            return false;
+        if (const auto *w = qobject_cast<const QWidget *>(target))
+            return w == window_.data() || window_->isAncestorOf(w);
+        // The window system's input comes to a window before its widgets.
+        if (const auto *win = qobject_cast<const QWindow *>(target))
+            return win == window_->window()->windowHandle();
+        return false;
+    }
+
+    QPointer<const QWidget> window_;
+};
+
 } // namespace
 
 End until(const Wait &wait)
@@ -78,6 +138,33 @@ void turn()
 {
     Depth depth;
     doEvents();
+}
+
+void turnWithInputOnlyTo(const QWidget *window)
+{
+    Depth depth;
+    InputOnlyTo filter(window);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    app->installEventFilter(&filter);
+    doEvents();
+    app->removeEventFilter(&filter);
+}
+
+bool retry(const std::function<bool()> &attempt, int boundMs, int everyMs)
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        return until({attempt, boundMs, {}, everyMs}) == End::Done;
+    const QDeadlineTimer end(boundMs);
+    for (;;) {
+        if (attempt())
+            return true;
+        if (end.hasExpired())
+            return false;
+        QThread::msleep(std::max(1, everyMs));
+    }
 }
 
 void modal(QWidget *window)

@@ -57,6 +57,20 @@ End until(const Wait &wait);
 // window just shown to paint, or for long work between its steps.
 void turn();
 
+// One turn as turn() gives it, in which the user's input reaches only
+// `window` and what it holds (a progress window's Abort): a click, key or
+// close box meant for any other window is dropped, as a modal window drops
+// it, so that no command of the user runs in the middle of the work. Timers,
+// the port and repaints run as in turn(). No window: no input at all.
+void turnWithInputOnlyTo(const QWidget *window);
+
+// Tries `attempt` until it succeeds or boundMs have passed, about every
+// everyMs: for a lock that another process holds for a moment. On the
+// program's thread this is a wait as until() gives it, so the windows stay
+// painted and the thread never sleeps; on another thread, that thread sleeps
+// between tries. True when an attempt succeeded.
+bool retry(const std::function<bool()> &attempt, int boundMs, int everyMs);
+
 // Shows the window application-modal and returns when it has been hidden or
 // destroyed; its modality is restored if it is still there.
 void modal(QWidget *window);

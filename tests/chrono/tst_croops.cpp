@@ -183,6 +183,14 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(caption().contains(QLatin1String(" {Remote} ")), qPrintable(caption()), 30000);
         QVERIFY(mdi->mnuRemRemo->isChecked());
         QCOMPARE(editLocked, 0);
+        // A block's closing line says nothing of the sensors: they stay off.
+        sim.sendRaw("\r\nCAP:00002 <End>\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(QLatin1String("CAP:00002 <End>")), 30000);
+        QCoreApplication::processEvents();
+        QVERIFY(!CroSta.croSnsOn);
+        updAllSta();
+        QVERIFY2(caption().contains(QLatin1String(" {Remote} ")), qPrintable(caption()));
+        QCOMPARE(editLocked, 0);
     }
 
     // Start with the sensors off answered Yes: the unit calibrates, and the

@@ -147,6 +147,11 @@ private slots:
                                             << "Total Shots Up to Date: 777";
         QTest::newRow("level past 16 bits") << answer(replace("SLev=55%", "SLev=40000%")) << false
                                             << "Sensetivity Level: 9";
+        // Whole-number fields sent with a fraction are rounded half to even.
+        QTest::newRow("level 55.5 rounds up") << answer(replace("SLev=55%", "SLev=55.5%")) << true
+                                             << "Sensetivity Level: 56";
+        QTest::newRow("level 54.5 rounds down") << answer(replace("SLev=55%", "SLev=54.5%")) << true
+                                               << "Sensetivity Level: 54";
         QTest::newRow("Att line without CR") << answer(cutAfterAtt) << false
                                              << "Current Folder: 9";
         QTest::newRow("no PwrDown") << answer(replace("PwrDown=", "PwrDwn=")) << false << "Power Down Time: 9-Hrs, 9-Min";

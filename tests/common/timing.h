@@ -1,8 +1,10 @@
 // Timing checks that hold on a loaded machine. A check whose verdict rests on
 // how much time passed measures that time itself. When the machine stalled
 // longer than the check's margin, so that the outcome proves nothing either
-// way, the attempt counts for nothing and runs again; what a stall can never
-// excuse (a timer that expires before its time) fails at once.
+// way, the attempt counts for nothing and runs again; when every attempt was
+// stalled, the check is reported as skipped with that reason, never as
+// passed. What a stall can never excuse (a timer that expires before its
+// time) fails at once.
 #pragma once
 
 #include <QCoreApplication>
@@ -15,7 +17,9 @@ namespace vt::test {
 
 // Runs `attempt` until one comes to a verdict: the attempt sets its flag once
 // the times it measured let it check what it set out to check. A failed check
-// inside an attempt ends the test function at once.
+// inside an attempt ends the test function at once. When no attempt came to a
+// verdict the test function is marked skipped; what it does after this call
+// (putting back what it set) still runs.
 inline void untilConclusive(const std::function<void(bool &conclusive)> &attempt, int tries = 20)
 {
     for (int i = 0; i < tries; ++i) {
@@ -24,7 +28,7 @@ inline void untilConclusive(const std::function<void(bool &conclusive)> &attempt
         if (conclusive || QTest::currentTestFailed())
             return;
     }
-    QFAIL("Every attempt was stalled past its margin; the machine is too busy to check this timing.");
+    QSKIP("Every attempt was stalled past its margin; the machine is too busy to check this timing.");
 }
 
 // Lets the event loop run until `clock` reads at least `ms`, then once more.

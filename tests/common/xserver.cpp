@@ -184,4 +184,29 @@ bool XServer::viewable(const QWidget *w)
     return attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool XServer::activateAsUser(const QWidget *w)
+{
+    xcb_connection_t *c = connection();
+    const WId id = w ? w->internalWinId() : 0;
+    if (!c || !id)
+        return false;
+    static const char name[] = "_NET_ACTIVE_WINDOW";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(sizeof name - 1), name), nullptr), &free);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!atom || !screen)
+        return false;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xcb_window_t(id);
+    ev.type = atom->atom;
+    ev.data.data32[0] = 2; // the source: a pager, that is the user
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&ev));
+    xcb_flush(c);
+    return true;
+}
+
 } // namespace vttest

@@ -47,6 +47,10 @@ public:
     // What the X server says of a widget's native window: mapped and
     // viewable (a window on the screen), not merely what Qt believes.
     static bool viewable(const QWidget *w);
+    // Asks the window manager to activate the widget's window as a user's
+    // click on its task bar entry does (a request it always follows, unlike
+    // the program's own, which it may refuse as focus stealing).
+    static bool activateAsUser(const QWidget *w);
 
 private:
     pid_t xvfb_ = 0;

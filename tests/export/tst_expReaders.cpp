@@ -1,10 +1,12 @@
 // The export's readers: a capture line parsed field by field, a CFile's
 // tagged lines turned into blocks of rows, and download dumps read into the
 // download sheets with each of their result codes.
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include "chrono/modCroDnl.h"
 #include "common/cfilefixture.h"
@@ -164,6 +166,9 @@ private slots:
         QTest::newRow("star time, Celsius, string 12")
             << "CAP:00012 295.5 f/s 1.234 *s* 72 cel 12:05_" << "shot" << 12 << 295.5 << 1.234 << 72.0 << 12 << 0
             << "f/s,sec,cel";
+        QTest::newRow("string 10, the last there is")
+            << "CAP:00012 295.5 f/s 1.234 sec 72 fah 10:05_" << "shot" << 12 << 295.5 << 1.234 << 72.0 << 10 << 5
+            << "f/s,sec,fah";
         QTest::newRow("pair too short") << "CAP:00012 295.5 f/s 1.234 sec 72 fah 1:05_" << "shot" << 12 << 295.5
                                         << 1.234 << 72.0 << 0 << 0 << "f/s,sec,fah";
         // The five-digit count runs past 32767 in a long session.
@@ -333,13 +338,38 @@ private slots:
         QList<int> values;
         const auto reader = expParts.expCFile;
         int16_t result = -1;
+        // A button of another window that the user clicks during the export:
+        // its handler must not run in the middle of the export.
+        QPushButton other(QStringLiteral("Other"));
+        other.resize(80, 30);
+        other.show();
+        int otherClicks = 0;
+        connect(&other, &QPushButton::clicked, this, [&] { ++otherClicks; });
+        // A click as the window system brings it: to the window, which hands
+        // it to the widget under the pointer; it waits for the next turn.
+        const auto userClick = [](QWidget *w) {
+            QWindow *win = w->window()->windowHandle();
+            QVERIFY(win);
+            const QPointF at = QPointF(w->mapTo(w->window(), QPoint(w->width() / 2, w->height() / 2)));
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(win, new QMouseEvent(t, at, win->mapToGlobal(at), Qt::LeftButton,
+                                                                 t == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                               : Qt::NoButton,
+                                                                 Qt::NoModifier));
+        };
+        bool abortClicked = false;
         expParts.expCFile = [&](int16_t &source, int16_t &sheetType) {
             frmFPrgrs *prg = frmFPrgrs::instance();
             connect(prg->prgRemCtr, &QProgressBar::valueChanged, prg, [&, prg](int v) {
                 values << v;
                 mdi->update(); // the main window has something to repaint at every step
-                if (abortAt >= 0 && v >= abortAt)
-                    prg->cmdSetPrgTab->click();
+                if (v == 10)
+                    userClick(&other);
+                if (abortAt >= 0 && v >= abortAt && !abortClicked) {
+                    // The user's own click, taken by the progress window in the next turn.
+                    abortClicked = true;
+                    userClick(prg->cmdSetPrgTab);
+                }
             });
             painted.counting = true;
             result = reader(source, sheetType);
@@ -352,6 +382,7 @@ private slots:
         mdi->removeEventFilter(&painted);
 
         QVERIFY(painted.paints > 0);
+        QCOMPARE(otherClicks, 0);
         QVERIFY(values.size() > 2);
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         const QList<Row> rows = blockRows(xlApp->Workbooks(1)->Worksheets(QStringLiteral("CFile")), XlSes.xlLastRow[3]);

@@ -145,6 +145,13 @@ private slots:
             << QStringList{"Format Error on Line Number (5)  \r\nInvalid Reference Line - format example: <:your refence text:>\r\n"
                            "Input Was: ''no reference''\r\nNumber of valid sections added: (2)\r\n"
                            "Number of lines that could not be read: (3)\r\nContinue Anyway..?"};
+        // Too long and with a title mark: two faults, one line that could not be read.
+        QTest::newRow("a line with two faults counts once")
+            << "<_1.0.0.0_>\n<:a:>\n" + QString(600, u'x') + "_>\n<_2.0.0.0_>\n<:b:>\n" << QStringList{"02000000"}
+            << QStringList{"Format Error on Line Number (3)  \r\nInvalid Input Line Size"
+                           " - maximum allowed (500) characters.\r\n"
+                           "Input Was: ''" + QString(500, u'x') + "''\r\nNumber of valid sections added: (1)\r\n"
+                           "Number of lines that could not be read: (1)\r\nContinue Anyway..?"};
     }
     void loadFixtures()
     {

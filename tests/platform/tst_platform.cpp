@@ -169,8 +169,8 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("=== box")), 4);
     }
 
-    // Long work's turns: at most one per gap; PaintMode::Only repaints the
-    // windows without running a handler of the program, WithInput runs them.
+    // Long work's turns: at most one per gap; they repaint the windows
+    // without running a handler of the program.
     void paintTurns()
     {
         QWidget w;
@@ -199,8 +199,6 @@ private slots:
         QVERIFY(keepPainted(PaintMode::Only));
         QVERIFY(paints.n > 0);
         QVERIFY(!handlerRan);
-        QVERIFY(keepPainted(PaintMode::WithInput));
-        QVERIFY(handlerRan);
         setPaintGapMs(-1);
     }
 

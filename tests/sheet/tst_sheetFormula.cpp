@@ -168,6 +168,29 @@ private slots:
         QCOMPARE(data->Range(QStringLiteral("Y6"))->Value().number(), 601.0);
     }
 
+    // Formulas written over and over leave their parts behind in the sheet's
+    // pools until the pools are packed; a function kept through the packing
+    // must still read its own arguments and its other sheet afterwards, not
+    // those of the formulas that were dropped.
+    void functionFormulaAfterThePoolsArePacked()
+    {
+        RangePtr scratch = data->Range(QStringLiteral("X3"));
+        for (int i = 0; i < 200; ++i)
+            scratch->setFormula(QStringLiteral("=MAX(E5,E6,Data!E9,%1)+MIN(E10,E11)").arg(i));
+        const QString text = QStringLiteral("=MAX(E5:E6,iSetup!D4:D6)-MIN(3,E9)");
+        RangePtr kept = data->Range(QStringLiteral("X4"));
+        kept->setFormula(text);
+        QCOMPARE(kept->Value().number(), 297.5);
+        for (int i = 0; i < 1500; ++i)
+            scratch->setFormula(QStringLiteral("=MAX(E5,E6,E9,%1)+MIN(E10,E11)").arg(i));
+        data->Range(QStringLiteral("E6"))->setValue(400);           // read again, not the last result
+        QCOMPARE(kept->Formula(), text);
+        QCOMPARE(kept->Value().number(), 397.0);
+        setup->Range(QStringLiteral("D5"))->setValue(500);
+        QCOMPARE(kept->Value().number(), 497.0);
+        QCOMPARE(scratch->Value().number(), 1499.0);
+    }
+
     void circularAndLongChainsEndCleanly()
     {
         data->Range(QStringLiteral("Z1"))->setFormula(QStringLiteral("=Z2+1"));

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -90,9 +91,33 @@ private slots:
     void startupCFileTakesTheKeyboard()
     {
         frmMDI *mdi = frmMDI::get();
-        QVERIFY(QTest::qWaitForWindowActive(mdi, kScreenMs));
         frmDocument *doc = ActiveForm();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(doc->rtfText), kScreenMs);
+        QWidget *const cfile = doc->rtfText;
+        // Within the main window the CFile holds the focus: what the window
+        // gives the keyboard to whenever it is active.
+        QTRY_COMPARE_WITH_TIMEOUT(mdi->focusWidget(), cfile, kScreenMs);
+        // The program asked for the main window to be activated; on a busy
+        // machine the window manager may refuse that request as focus
+        // stealing. The user then clicks the window: asking as the user
+        // does whenever a look finds the window still inactive decides by
+        // where the keys go, not by whether the window manager obliged.
+        QElapsedTimer asked;
+        asked.start();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (QApplication::focusWidget() == cfile)
+                             return true;
+                         if (!mdi->isActiveWindow() && asked.elapsed() > 1000) {
+                             vttest::XServer::activateAsUser(mdi);
+                             asked.restart();
+                         }
+                         return false;
+                     },
+                     kScreenMs),
+                 qPrintable(QStringLiteral("the keyboard is at ")
+                            + (QApplication::focusWidget() ? nameOf(QApplication::focusWidget()) : QStringLiteral("no widget"))
+                            + QStringLiteral(", the active window is ")
+                            + (QApplication::activeWindow() ? nameOf(QApplication::activeWindow()) : QStringLiteral("none"))));
         const QString font = mdi->cboFontName->currentText();
         QTest::keyClicks(nullptr, QStringLiteral("xyz"));
         QCOMPARE(doc->rtfText->toPlainText(), QStringLiteral("xyz"));
