@@ -113,6 +113,7 @@ void frmDocument::SetCaption(const QString &caption)
 {
     setWindowTitle(caption);
     showTitle();
+    cfileCaptionChanged(this);
     // The panel's lists name the CFiles by their captions.
     nbrRemote().RefreshCFile();
 }

@@ -159,28 +159,30 @@ void sarCFormatOf(frmDocument *doc, int16_t mode)
 void appendTo(frmDocument *doc, const QString &text)
 {
     RichTextBox *box = doc->rtfText;
-    // A caret at the end follows the text as it grows; a caret or a
-    // selection elsewhere is the user's place (reading, or a Find's hit) and
-    // stays, with the view, where it was. The text goes in at the end only,
-    // so the places before it keep their positions.
+    // As a terminal does: a view that showed the end before the text arrived
+    // follows it, whatever the caret and selection; a view scrolled up stays
+    // where the user put it. The caret and the selection stay where the user
+    // put them (a caret at the end stays at the end); the text goes in at the
+    // end only, so the places before it keep their positions.
     const QTextCursor user = box->textCursor();
-    const bool follow = !user.hasSelection() && user.atEnd();
+    const bool caretAtEnd = !user.hasSelection() && user.atEnd();
     const int anchor = user.anchor(), position = user.position();
     QScrollBar *vbar = box->verticalScrollBar();
     QScrollBar *hbar = box->horizontalScrollBar();
+    const bool showsEnd = vbar->value() >= vbar->maximum();
     const int v = vbar->value(), h = hbar->value();
     box->SetSelStart(box->TextLength());
     sarCFormatOf(doc, 1);
     box->SetSelText(text);
     box->SetSelStart(box->TextLength());
     sarCFormatOf(doc, 2);
-    if (follow)
-        return;
-    QTextCursor back(box->document());
-    back.setPosition(anchor);
-    back.setPosition(position, QTextCursor::KeepAnchor);
-    box->setTextCursor(back);
-    vbar->setValue(v);
+    if (!caretAtEnd) {
+        QTextCursor back(box->document());
+        back.setPosition(anchor);
+        back.setPosition(position, QTextCursor::KeepAnchor);
+        box->setTextCursor(back);
+    }
+    vbar->setValue(showsEnd ? vbar->maximum() : v);
     hbar->setValue(h);
 }
 
@@ -209,6 +211,18 @@ void showMarks(bool on)
         mdi->sxbShots->setVisible(target != nullptr);
     }
 }
+
+} // namespace
+
+void cfileCaptionChanged(frmDocument *doc)
+{
+    // The status bar names the receiving CFile by its caption as it is now
+    // (after a save under a name, the file's).
+    if (doc && doc == markedPin())
+        showMarks(true);
+}
+
+namespace {
 
 // Puts a log line in before the unit's line under way (its last `openLen`
 // characters), so that neither cuts into the other; the log line ends with a
@@ -279,7 +293,18 @@ bool appendActiveCFile(const QString &text)
 bool appendLogCFile(const QString &text)
 {
     flushCFileFeed();
-    return appendToCFile(logCFile(), text);
+    frmDocument *doc = logCFile();
+    if (!doc)
+        return false;
+    // A notice never joins the line the CFile ends with (a CFile read from a
+    // file may end without a line end); only the last line is looked at, so a
+    // notice costs the same however long the CFile has grown. Beside the
+    // unit's line under way, the notice goes in before that line instead.
+    const HeldText &h = held();
+    const bool beforeOpenLine = doc == h.doc && h.openLen > 0;
+    if (!text.isEmpty() && !isLineEnd(text.front()) && !beforeOpenLine && lastLineHoldsText(doc))
+        return appendToCFile(doc, crlf + text);
+    return appendToCFile(doc, text);
 }
 
 bool appendToCFile(frmDocument *doc, const QString &text)

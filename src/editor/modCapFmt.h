@@ -40,13 +40,17 @@ void setShotCFile(frmDocument *doc);
 // for a moment (busy), the session ends. The receiving CFile's window title
 // carries the shots mark and the status bar names it while Shoot mode is on.
 void seeShotCFile(bool shoot, bool busy);
+// A CFile's caption changed: where it is the one taking the shots, the
+// status bar names it anew.
+void cfileCaptionChanged(frmDocument *doc);
 // The mark a receiving CFile's window title carries behind its caption.
 inline const QString kShotMark = QStringLiteral(" {Shots}");
 
 // Where the chronograph operations' log lines go: the session's CFile while
 // there is one, else the active CFile; null when none is open.
 frmDocument *logCFile();
-// appendActiveCFile into logCFile().
+// appendActiveCFile into logCFile(), on a line of its own: when the CFile's
+// last line holds text, a line end goes first.
 bool appendLogCFile(const QString &text);
 
 // The receive engine's way into the session's CFile (without one yet, the

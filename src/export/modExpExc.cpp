@@ -21,6 +21,7 @@
 #include "shell/modStartNbrs.h"
 #include "shell/modStatus.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QTime>
 
@@ -405,6 +406,45 @@ private:
         return 0;
     }
 
+    // Opens the template read-only. One that cannot be read (cut short,
+    // overwritten) is made again from the program's own copy and the user
+    // told so; when even that cannot be read or written, one message names
+    // the template and the export stops.
+    bool openTemplate()
+    {
+        const QString path = programFile(XlTemplateName);
+        QString reason;
+        const auto open = [&] {
+            if (trapErrors([&] { tpl_ = app_->Workbooks()->Open(path, true); }) && tpl_)
+                return true;
+            if (reason.isEmpty())
+                reason = Err.Description;
+            Err.Clear();
+            tpl_.reset();
+            return false;
+        };
+        if (open())
+            return true;
+        const QString folder = QFileInfo(path).absolutePath();
+        QString writeError;
+        for (const bool fresh : {false, true}) {
+            if (!remakeXlTemplate(folder, fresh, &writeError))
+                break;
+            if (open()) {
+                MsgBox(QStringLiteral("The workbook template could not be read:") + crlf + path + crlf + reason + crlf
+                           + crlf + QStringLiteral("It was made again from the program's own copy. The damaged file was kept as:")
+                           + crlf + path + XlDamagedSuffix,
+                       kNotice | vbExclamation);
+                return true;
+            }
+        }
+        MsgBox(QStringLiteral("The workbook template could not be read:") + crlf + path + crlf + reason
+                   + (writeError.isEmpty() ? QString() : crlf + writeError) + crlf + crlf
+                   + QStringLiteral("The export was stopped."),
+               kNotice | vbCritical);
+        return false;
+    }
+
     // The template opened beside the workbook, its row and column sizes kept
     // for the export; a new workbook gets the template's sheets, and every
     // sheet must carry the template's headings and a usable next row.
@@ -421,7 +461,8 @@ private:
             return fail(13);
         const int toAdd = XlSes.xlSheetCount - sheets;
 
-        on_([&] { tpl_ = app_->Workbooks()->Open(programFile(XlTemplateName), true); });
+        if (!openTemplate())
+            return fail(15);
         on_([&] {
             SheetPtr first = tpl_->Worksheets(1);
             XlSes.xlTplSizes[0] = float(first->Rows(3)->RowHeight());

@@ -200,4 +200,45 @@ bool seedXlTemplate(const QString &folder, QString *error)
     return true;
 }
 
+bool remakeXlTemplate(const QString &folder, bool fresh, QString *error)
+{
+    const QString pristine = QDir(folder).filePath(XlPristineName);
+    const QString tpl = QDir(folder).filePath(XlTemplateName);
+    const auto cannot = [error](const QString &path) {
+        if (error)
+            *error = QStringLiteral("Cannot write '%1'.").arg(path);
+        return false;
+    };
+    // Each new file is written beside its place first: a damaged file stays
+    // as it was until its replacement is whole.
+    if (fresh) {
+        const QString next = pristine + QStringLiteral(".new");
+        QFile::remove(next);
+        if (!buildXlTemplate(next, error))
+            return false;
+        QFile::remove(pristine);
+        if (!QFile::rename(next, pristine))
+            return cannot(pristine);
+    }
+    const QString next = tpl + QStringLiteral(".new");
+    QFile::remove(next);
+    if (!QFile::copy(pristine, next))
+        return cannot(next);
+    if (fresh) {
+        // The template was then only a copy of the damaged pristine copy;
+        // the file kept aside before stays the user's.
+        QFile::remove(tpl);
+    } else {
+        const QString kept = tpl + XlDamagedSuffix;
+        QFile::remove(kept);
+        if (!QFile::rename(tpl, kept))
+            QFile::remove(tpl);
+    }
+    if (!QFile::rename(next, tpl)) {
+        QFile::remove(next);
+        return cannot(tpl);
+    }
+    return true;
+}
+
 } // namespace vt

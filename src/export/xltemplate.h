@@ -33,4 +33,13 @@ bool buildXlTemplate(const QString &path, QString *error = nullptr);
 // of them cannot be written.
 bool seedXlTemplate(const QString &folder, QString *error = nullptr);
 
+// Makes the template in `folder` again after it could not be read: a copy
+// of the pristine copy takes its place, and the unreadable file is kept
+// beside it as "CBoox.xls.damaged" (replacing an older one); with `fresh`
+// the pristine copy, unreadable too, is first written anew by the program.
+// False (with *error) when a file cannot be written; the damaged template
+// then stays where it was.
+bool remakeXlTemplate(const QString &folder, bool fresh, QString *error = nullptr);
+inline const QString XlDamagedSuffix = QStringLiteral(".damaged");
+
 } // namespace vt

@@ -3,11 +3,16 @@
 #include "platform/errors.h"
 #include "platform/portmap.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
 #include <QStringList>
+#include <QSysInfo>
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <unistd.h>
 
 namespace vt {
@@ -29,11 +34,67 @@ QString canonicalDevice(const QString &path)
     return c.isEmpty() ? path : c;
 }
 
+// Whether the process a lock file names still runs. A process that is gone
+// or was killed and not yet reaped (a zombie), or an id that now belongs to a
+// thread of some other process, holds no port.
+bool lockHolderRuns(qint64 pid)
+{
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return true; // cannot tell: the lock stands
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("State:") && (line.contains("(zombie)") || line.contains("(dead)")))
+            return false;
+        if (line.startsWith("Tgid:") && line.mid(5).trimmed().toLongLong() != pid)
+            return false;
+    }
+    return true;
+}
+
+// Removes the device's lock file when the program that made it no longer
+// runs (it was killed and could not remove it). True when one was removed.
+bool removeStaleLock(const QString &device)
+{
+    const QString lock = serialLockFile(device);
+    QFile f(lock);
+    if (lock.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return false;
+    // "pid", the program's name and the host's, one a line.
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    f.close();
+    bool ok = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+    const QString host = QString::fromUtf8(lines.value(2).trimmed());
+    if (!ok || (!host.isEmpty() && host != QSysInfo::machineHostName()) || lockHolderRuns(pid))
+        return false;
+    return QFile::remove(lock);
+}
+
 constexpr int kPinPollMs = 100;
 // Gathered text beyond this length goes out at once.
 constexpr qsizetype kGatherMax = 4096;
 
 } // namespace
+
+QString serialLockFile(const QString &device)
+{
+    // Where QSerialPort looks, in its order.
+    static const char *const folders[] = {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+                                          "/tmp",      "/var/tmp",   "/var/lock/lockdev", "/run/lock"};
+    QString name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    name.replace(u'/', u'_');
+    for (const char *folder : folders) {
+        const QString path = QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
+        const QFileInfo dir(QString::fromLatin1(folder));
+        if (dir.isReadable() && (QFileInfo::exists(path) || dir.isWritable()))
+            return path;
+    }
+    return {};
+}
 
 LineSettings parseLineSettings(const QString &text)
 {
@@ -182,7 +243,13 @@ void CommControl::setPortOpen(bool open)
     serial_.setPortName(dev);
     applySettings(ls); // a closed port only stores them: nothing can be refused yet
     serial_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!serial_.open(QIODevice::ReadWrite)) {
+    bool opened = serial_.open(QIODevice::ReadWrite);
+    // A lock left by a program that was killed is taken over, once.
+    if (!opened && serial_.error() == QSerialPort::PermissionError && removeStaleLock(dev)) {
+        serial_.clearError();
+        opened = serial_.open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
         const QSerialPort::SerialPortError e = serial_.error();
         const QString why = serial_.errorString();
         serial_.clearError();

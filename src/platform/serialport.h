@@ -60,6 +60,11 @@ struct LineSettings {
 // or 2; blanks around the parts are allowed. Anything else raises 380.
 LineSettings parseLineSettings(const QString &text);
 
+// The lock file that keeps other programs off a device while a control holds
+// it open ("LCK.." and the device's name, in the first lock folder that
+// holds one or may take one); empty when no lock folder can be used.
+QString serialLockFile(const QString &device);
+
 class CommControl : public QObject {
     Q_OBJECT
 public:

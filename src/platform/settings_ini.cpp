@@ -38,9 +38,8 @@ bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::Case
 
 // QSettings keeps the keys before any header, and a "[General]" header, in
 // its top-level group; a section really named so is written "[%General]".
-QString sectionName(const QByteArray &header)
+QString sectionName(const QByteArray &inner)
 {
-    const QByteArray inner = header.mid(1, header.size() - 2).trimmed();
     if (inner.compare("general", Qt::CaseInsensitive) == 0)
         return {};
     return decodeName(inner);
@@ -53,10 +52,16 @@ std::vector<Section> parse(const QByteArray &text)
         if (raw.endsWith('\r'))
             raw.chop(1);
         const QByteArray t = raw.trimmed();
-        if (t.startsWith('[') && t.endsWith(']')) {
+        if (t.startsWith('[')) {
+            // Read as QSettings reads it: a line that begins with '[' is a
+            // section header, named up to the first ']' or, without one, to
+            // the end of the line. A damaged header ("[Port", "[Port]x") is
+            // written back whole, so the pairs under it stay in its section.
+            const qsizetype close = t.indexOf(']');
+            const QByteArray inner = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
             Section s;
-            s.header = raw;
-            s.name = sectionName(t);
+            s.header = close == t.size() - 1 ? raw : '[' + inner + ']';
+            s.name = sectionName(inner);
             out.push_back(std::move(s));
             continue;
         }

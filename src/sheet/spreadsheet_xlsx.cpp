@@ -17,8 +17,10 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <string>
 #include <string_view>
@@ -325,6 +327,11 @@ bool writeXlsx(const BookData &book, const QString &path, QString *error)
 {
     const QFileInfo fi(path);
     const QString cannot = QStringLiteral("Cannot access '%1'.").arg(fi.fileName());
+    // With the system's reason where it gave one ("No space left on device").
+    const auto because = [&fi, &cannot](const QString &reason) {
+        return reason.isEmpty() ? cannot : QStringLiteral("Cannot access '%1' (%2).").arg(fi.fileName(), reason);
+    };
+    const auto systemReason = [](int err) { return err ? QString::fromLocal8Bit(std::strerror(err)) : QString(); };
     if (!QFileInfo(fi.absolutePath()).isDir() || fi.isDir()) {
         *error = cannot;
         return false;
@@ -332,7 +339,7 @@ bool writeXlsx(const BookData &book, const QString &path, QString *error)
     // Written beside the target first, so that a failure leaves an existing file whole.
     QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
     if (!tmp.open()) {
-        *error = cannot;
+        *error = because(tmp.errorString());
         return false;
     }
     const QString tmpName = tmp.fileName();
@@ -364,11 +371,20 @@ bool writeXlsx(const BookData &book, const QString &path, QString *error)
             worksheet_hide(sheets[i]);
     if (!sheets.empty())
         worksheet_activate(sheets[size_t(book.active)]);
+    errno = 0;
     const lxw_error rc = workbook_close(wb);
+    int err = errno;
     const bool anyError = std::any_of(errors.begin(), errors.end(), [](const ErrorCells &e) { return !e.empty(); });
-    if (rc != LXW_NO_ERROR || (anyError && !markErrorCells(tmpName, errors))) {
+    bool marked = true;
+    if (rc == LXW_NO_ERROR && anyError) {
+        errno = 0;
+        marked = markErrorCells(tmpName, errors);
+        err = errno;
+    }
+    if (rc != LXW_NO_ERROR || !marked) {
         QFile::remove(tmpName);
-        *error = cannot;
+        const QString reason = systemReason(err);
+        *error = because(reason.isEmpty() && rc != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(rc)) : reason);
         return false;
     }
     const QFile::Permissions keep = QFileInfo::exists(path)
@@ -376,8 +392,9 @@ bool writeXlsx(const BookData &book, const QString &path, QString *error)
         : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(tmpName, keep);
     if (std::rename(tmpPath.c_str(), utf8(path).c_str()) != 0) {
+        const int renameErr = errno;
         QFile::remove(tmpName);
-        *error = cannot;
+        *error = because(systemReason(renameErr));
         return false;
     }
     tmp.setAutoRemove(false);

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -64,13 +65,24 @@ void seeRecovered()
     // killed, are named as those written when the program was ended from
     // outside. A copy whose file never got written is dropped without a word;
     // the copies of this run's own CFiles are not this notice's business.
+    // A copy the disk did not take to the end (it was full) says so.
     QStringList keys, names;
-    for (const auto &[key, path] : GetAllSettings(AppTitle, kRecovered)) {
+    const auto records = GetAllSettings(AppTitle, kRecovered);
+    QSet<QString> incomplete;
+    for (const auto &[key, path] : records)
+        if (key.startsWith(QStringLiteral("Incomplete "), Qt::CaseInsensitive) && !RecoveryCopy::isLive(path)) {
+            keys << key;
+            incomplete << path;
+        }
+    for (const auto &[key, path] : records) {
         const bool live = key.startsWith(QStringLiteral("Live "), Qt::CaseInsensitive);
-        if (live && RecoveryCopy::isLive(path))
+        if ((live && RecoveryCopy::isLive(path)) || key.startsWith(QStringLiteral("Incomplete "), Qt::CaseInsensitive))
             continue;
         keys << key;
-        if (!live || QFileInfo(path).size() > 0)
+        if (incomplete.contains(path))
+            names << QFileInfo(path).fileName()
+                    + QStringLiteral("  (incomplete: the disk did not take its last changes)");
+        else if (!live || QFileInfo(path).size() > 0)
             names << QFileInfo(path).fileName();
     }
     // Cleared first, so that the notice is given once even if this run is

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,9 +32,7 @@ namespace {
 
 const QString kSection = QStringLiteral("Recovered");
 const QString kLivePrefix = QStringLiteral("Live ");
-// Characters read from the document in one go: a few milliseconds of work,
-// so that a large text is copied with the windows still answering.
-constexpr int kSlice = 1 << 20;
+constexpr int kSlice = RecoveryCopy::kSlice;
 
 QSet<QString> &livePaths()
 {
@@ -138,21 +137,30 @@ bool writeAll(int fd, const char *data, qint64 size)
 
 // Appends data to path, first cutting it to truncateTo bytes when that is not
 // negative, and syncs it to the disk.
-void appendJob(const std::string &path, qint64 truncateTo, const QByteArray &data)
+bool appendJob(const std::string &path, qint64 truncateTo, const QByteArray &data)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         report(path, false, "cannot open");
-        return;
+        return false;
     }
-    bool ok = (truncateTo < 0 || ::ftruncate(fd, off_t(truncateTo)) == 0) && ::lseek(fd, 0, SEEK_END) >= 0
+    off_t start = -1;
+    bool ok = (truncateTo < 0 || ::ftruncate(fd, off_t(truncateTo)) == 0) && (start = ::lseek(fd, 0, SEEK_END)) >= 0
         && writeAll(fd, data.constData(), data.size()) && ::fdatasync(fd) == 0;
     report(path, ok, "cannot write");
+    const int err = errno;
+    // What a full disk let through is a line cut short: taken back (which
+    // needs no space), so the copy ends with whole text even if nothing more
+    // can be written before the program ends.
+    if (!ok && start >= 0 && ::ftruncate(fd, start) == 0)
+        ::fdatasync(fd);
     ::close(fd);
+    errno = err;
+    return ok;
 }
 
 // The first bytes of from as a new file to.
-void copyPrefixJob(const std::string &from, const std::string &to, qint64 bytes)
+bool copyPrefixJob(const std::string &from, const std::string &to, qint64 bytes)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -166,15 +174,20 @@ void copyPrefixJob(const std::string &from, const std::string &to, qint64 bytes)
         bytes -= n;
     }
     report(to, ok, "cannot copy");
+    const int err = errno;
     if (in >= 0)
         ::close(in);
     if (out >= 0)
         ::close(out);
+    errno = err;
+    return ok;
 }
 
-void renameJob(const std::string &from, const std::string &to)
+bool renameJob(const std::string &from, const std::string &to)
 {
-    report(to, ::rename(from.c_str(), to.c_str()) == 0, "cannot replace");
+    const bool ok = ::rename(from.c_str(), to.c_str()) == 0;
+    report(to, ok, "cannot replace");
+    return ok;
 }
 
 void removeJob(const std::string &path)
@@ -185,7 +198,105 @@ void removeJob(const std::string &path)
 
 std::string native(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
+// Copies that cannot be written at the moment, over all CFiles: the user is
+// told when the first one fails and again when the last one is whole again.
+int &failingCopies()
+{
+    static int n = 0;
+    return n;
+}
+
+const QString kIncompletePrefix = QStringLiteral("Incomplete ");
+
 } // namespace
+
+// What the writer thread knows of one copy's jobs. A job that fails makes
+// every later job of its generation moot (it would leave a gap or splice a
+// half-written line into the next); the copy then writes again, in a new
+// generation, from the position the failure left whole.
+struct RecoveryCopy::Health {
+    std::mutex m;
+    int skipGen = -1;     // jobs of this generation and older are not run
+    bool failed = false;  // a failure the copy has not taken in yet
+    int failPos = 0;      // the copy is whole up to this document position
+    std::string error;    // why the failed job failed
+    int pending = 0;      // jobs handed over and not finished
+};
+
+void RecoveryCopy::post(int posBefore, std::function<bool()> work)
+{
+    {
+        std::lock_guard lock(health_->m);
+        ++health_->pending;
+    }
+    DiskWriter::get().post([h = health_, gen = gen_, posBefore, work = std::move(work)] {
+        {
+            std::lock_guard lock(h->m);
+            if (gen <= h->skipGen) {
+                --h->pending;
+                return;
+            }
+        }
+        const bool ok = work();
+        const int err = errno;
+        std::lock_guard lock(h->m);
+        --h->pending;
+        if (ok)
+            return;
+        h->skipGen = gen;
+        h->failed = true;
+        h->failPos = posBefore;
+        h->error = std::strerror(err);
+    });
+}
+
+void RecoveryCopy::takeInFailure()
+{
+    if (!health_)
+        return;
+    bool failed = false, idle = false;
+    int failPos = 0;
+    QString error;
+    {
+        std::lock_guard lock(health_->m);
+        failed = std::exchange(health_->failed, false);
+        failPos = health_->failPos;
+        error = QString::fromLocal8Bit(health_->error.c_str());
+        idle = health_->pending == 0;
+    }
+    if (failed) {
+        // A rewrite through the side file starts again from the top: the
+        // side file's positions are not the copy's.
+        const int from = rewriting_ ? 0 : failPos;
+        rewriting_ = false;
+        dirtyFrom_ = std::min(dirtyFrom_, from);
+        ++gen_;
+        if (!failing_) {
+            failing_ = true;
+            // Said at the next start should this run end before the copy is whole.
+            SaveSetting(AppTitle, kSection, kIncompletePrefix + QFileInfo(path_).fileName(), path_);
+            if (++failingCopies() == 1)
+                tell_ = QStringLiteral("The recovery copy of ") + name_() + QStringLiteral(" cannot be written:\r\n") + path_
+                    + QStringLiteral("\r\n") + error + QStringLiteral("\r\n\r\nThe CFile itself is not affected. The copy is written again,"
+                                             " with everything it missed, as soon as the disk takes it.");
+        }
+    } else if (failing_ && idle) {
+        // Everything handed over since the failure is on the disk.
+        setWhole();
+        if (failingCopies() == 0)
+            tell_ = QStringLiteral("The recovery copy of ") + name_()
+                + QStringLiteral(" can be written again; it holds the whole text:\r\n") + path_;
+    }
+}
+
+void RecoveryCopy::setWhole()
+{
+    if (!failing_)
+        return;
+    failing_ = false;
+    --failingCopies();
+    DeleteSetting(AppTitle, kSection, kIncompletePrefix + QFileInfo(path_).fileName());
+}
 
 RecoveryCopy::RecoveryCopy(QTextDocument *doc, std::function<QString()> name, std::function<bool()> changed,
                            QObject *parent)
@@ -193,7 +304,10 @@ RecoveryCopy::RecoveryCopy(QTextDocument *doc, std::function<QString()> name, st
 {
     timer_.setSingleShot(true);
     dirtyFrom_ = INT_MAX;
-    connect(&timer_, &QTimer::timeout, this, [this] { step(); });
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        step();
+        showTold();
+    });
     connect(doc_, &QTextDocument::contentsChange, this, [this](int from, int, int) { onChange(from); });
 }
 
@@ -213,6 +327,9 @@ void RecoveryCopy::onChange(int from)
 
 void RecoveryCopy::reset()
 {
+    setWhole();
+    health_.reset();
+    gen_ = 0;
     path_.clear();
     rewriting_ = false;
     dirtyFrom_ = INT_MAX;
@@ -243,6 +360,7 @@ void RecoveryCopy::step()
         discard();
         return;
     }
+    takeInFailure();
     const int end = doc_->characterCount() - 1;
     qint64 truncateTo = -1;
     if (dirtyFrom_ < written_) {
@@ -260,8 +378,8 @@ void RecoveryCopy::step()
         } else {
             // A long rewrite goes to the side file, so that the copy stays
             // whole until the new one is.
-            DiskWriter::get().post([from = native(path_), to = native(sidePath(path_)), n = bytes_] {
-                copyPrefixJob(from, to, n);
+            post(0, [from = native(path_), to = native(sidePath(path_)), n = bytes_] {
+                return copyPrefixJob(from, to, n);
             });
             rewriting_ = true;
         }
@@ -280,6 +398,7 @@ void RecoveryCopy::step()
                 path_ = stem + QStringLiteral(" (") + QString::number(n) + QStringLiteral(").txt");
             livePaths().insert(path_);
             SaveSetting(AppTitle, kSection, kLivePrefix + QFileInfo(path_).fileName(), path_);
+            health_ = std::make_shared<Health>();
             truncateTo = 0;
         }
         int to = std::min(end, written_ + kSlice);
@@ -294,8 +413,9 @@ void RecoveryCopy::step()
         text.remove(QChar::ObjectReplacementCharacter);
         QByteArray data = text.toUtf8();
         const qint64 size = data.size();
-        DiskWriter::get().post([p = native(rewriting_ ? sidePath(path_) : path_), truncateTo, d = std::move(data)] {
-            appendJob(p, truncateTo, d);
+        // A failed write into the side file starts the rewrite again.
+        post(rewriting_ ? 0 : written_, [p = native(rewriting_ ? sidePath(path_) : path_), truncateTo, d = std::move(data)] {
+            return appendJob(p, truncateTo, d);
         });
         bytes_ += size;
         written_ = to;
@@ -307,12 +427,21 @@ void RecoveryCopy::step()
         return;
     }
     if (rewriting_) {
-        DiskWriter::get().post([from = native(sidePath(path_)), to = native(path_)] { renameJob(from, to); });
+        post(0, [from = native(sidePath(path_)), to = native(path_)] { return renameJob(from, to); });
         rewriting_ = false;
     }
-    // While a copy exists, a save (which changes no text) is noticed here.
+    // While a copy exists, a save (which changes no text) is noticed here,
+    // and a copy that could not be written is written again.
     if (!path_.isEmpty())
         timer_.start(kIntervalMs);
+}
+
+void RecoveryCopy::showTold()
+{
+    // Last, as the box lets the event loop run.
+    if (tell_.isEmpty() || kept_)
+        return;
+    MsgBox(std::exchange(tell_, QString()), vbOKOnly | vbExclamation, AppTitle + QStringLiteral(" - Recovery copy"));
 }
 
 void RecoveryCopy::keep()

@@ -15,6 +15,13 @@
 // long rewrite goes to a side file renamed over the copy once complete, so
 // the copy on disk is always whole. A large text is read in slices with the
 // event loop running between them.
+//
+// A full disk. A write that fails is not lost: what was handed over after it
+// is dropped, and the copy is cut back to the last point known whole and
+// written again from there every couple of seconds until the disk takes it.
+// The user is told once when a copy cannot be written and once when it is
+// whole again; a run that ends before then leaves a record ("Incomplete "
+// and the file name) so that the next start says the copy is incomplete.
 #pragma once
 
 #include <QObject>
@@ -22,6 +29,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTextDocument;
@@ -47,8 +55,12 @@ public:
     // next start.
     void keep();
 
-    // Time between two writes while changes arrive.
+    // Time between two writes while changes arrive, and between two attempts
+    // while the copy cannot be written.
     static constexpr int kIntervalMs = 2000;
+    // Document characters read in one go: a few milliseconds of work, so
+    // that a large text is copied with the windows still answering.
+    static constexpr int kSlice = 1 << 20;
     // Waits until the writer thread has done everything handed to it.
     static void waitWritten();
     // Whether path is the copy of a CFile open in this run (the start-up
@@ -56,9 +68,19 @@ public:
     static bool isLive(const QString &path);
 
 private:
+    struct Health;
     void onChange(int from);
     void step();
     void reset();
+    // Hands a disk job to the writer thread; posBefore: the document
+    // position up to which the copy is whole should the job fail.
+    void post(int posBefore, std::function<bool()> work);
+    // Takes in what the writer thread found: a failed job rolls the copy back
+    // to where it is whole, to be written again from there; the first
+    // failure and the copy whole again are told to the user.
+    void takeInFailure();
+    void setWhole();
+    void showTold();
 
     struct Mark {
         int pos;        // document position ...
@@ -76,6 +98,10 @@ private:
     int written_ = 0;             // document text [0, written_) is in the copy
     qint64 bytes_ = 0;            // the size of the file being written
     std::vector<Mark> marks_{{0, 0}};
+    std::shared_ptr<Health> health_; // shared with the writer thread's jobs
+    int gen_ = 0;                    // generation of the jobs handed over now
+    bool failing_ = false;           // the copy on disk lacks text it should hold
+    QString tell_;                   // what the user is to be told next
 };
 
 } // namespace vt

@@ -169,7 +169,9 @@ private slots:
         RichTextBox *box = userCFile();
         QVERIFY(box);
         plogMsg(QStringLiteral("Session begins"));
-        QCOMPARE(lines(box).last(), QStringLiteral("Notes REM: Session begins"));
+        // The notice takes a line of its own after the user's unfinished line.
+        const QStringList all = lines(box);
+        QCOMPARE(all.mid(all.size() - 2), QStringList({QStringLiteral("Notes "), QStringLiteral("REM: Session begins")}));
         checkBoldRed(box, QStringLiteral("WINDY"));
         QVERIFY(select(box, QStringLiteral("REM: Session")));
         QCOMPARE(box->SelItalic(), std::optional<bool>(true));

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -17,6 +18,7 @@
 #include "common/cfilefixture.h"
 #include "common/files.h"
 #include "editor/frmDocument.h"
+#include "editor/modCapFmt.h"
 #include "editor/modDocCommands.h"
 #include "editor/modDocument.h"
 #include "editor/modMDIView.h"
@@ -235,6 +237,69 @@ private slots:
         QCOMPARE(mdi->cboFontName->currentText(), QStringLiteral("DejaVu Serif"));
         QCOMPARE(mdi->txtFontColors->palette().color(QPalette::Text), QColor(200, 0, 0));
         QCOMPARE(fakes->remote.refreshes, before + 1);
+    }
+
+    // The live view, as a terminal: a view that shows the end follows new
+    // lines whatever the caret and the selection (a click into the CFile, a
+    // Find's hit), and they stay where the user put them; a view scrolled up
+    // stays where it is.
+    void liveViewFollowsNewShots()
+    {
+        frmDocument *doc = newCFile();
+        RichTextBox *box = doc->rtfText;
+        QScrollBar *vbar = box->verticalScrollBar();
+        int shot = 0;
+        const auto shots = [&](int n) {
+            for (int k = 0; k < n; ++k)
+                QVERIFY(appendToCFile(doc, QStringLiteral("CAP:%1 812.5 f/s\r\n").arg(++shot, 5, 10, QLatin1Char('0'))));
+        };
+        shots(100);
+        QVERIFY(vbar->maximum() > 0);
+        QCOMPARE(vbar->value(), vbar->maximum());
+
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, box->viewport()->height() / 2));
+        const int caret = box->SelStart();
+        QVERIFY(caret > 0 && caret < box->TextLength());
+        shots(20);
+        QCOMPARE(vbar->value(), vbar->maximum());
+        QCOMPARE(box->SelStart(), caret);
+        QCOMPARE(box->SelLength(), 0);
+
+        box->SetSelStart(box->TextLength() - 40);
+        box->SetSelLength(9);
+        const QString hit = box->SelText();
+        shots(20);
+        QCOMPARE(vbar->value(), vbar->maximum());
+        QCOMPARE(box->SelText(), hit);
+        QCOMPARE(box->SelLength(), 9);
+
+        box->SetSelStart(box->TextLength());
+        vbar->setValue(vbar->maximum() / 2);
+        const int up = vbar->value();
+        shots(20);
+        QCOMPARE(vbar->value(), up);
+        QCOMPARE(box->SelStart(), box->TextLength()); // a caret at the end stays at the end
+        vbar->setValue(vbar->maximum());
+        shots(1);
+        QCOMPARE(vbar->value(), vbar->maximum());
+    }
+
+    // The status bar names the CFile taking the shots by its caption as it
+    // is now, also after the CFile is saved under a name.
+    void shotsIntoNamesTheCurrentCaption()
+    {
+        frmDocument *doc = newCFile();
+        seeShotCFile(true, false);
+        QLabel *shotsInto = frmMDI::get()->sxbShots;
+        QCOMPARE(shotsInto->text(), QStringLiteral("Shots into: CFile1"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("range.rtf"));
+        answers::queue(path);
+        QVERIFY(SaveAs(doc));
+        QVERIFY(doc->Caption() != QStringLiteral("CFile1"));
+        QCOMPARE(shotsInto->text(), QStringLiteral("Shots into: ") + doc->Caption());
+        seeShotCFile(false, false);
+        QVERIFY(!shotsInto->isVisible());
     }
 
     void lineCountPanel()

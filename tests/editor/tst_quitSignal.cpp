@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "common/cfilefixture.h"
+#include "common/filesizelimit.h"
 #include "editor/frmDocument.h"
 #include "editor/modDocument.h"
 #include "platform/answers.h"
@@ -136,11 +137,20 @@ private slots:
         box.SetSelText(QStringLiteral("Range 1\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(liveText(doc), box.Text(), 20000);
 
-        // More than one slice, then an edit at the very top of it.
+        // More than one slice (a CR LF is one character of the document),
+        // with the first slice's end inside an emoji's surrogate pair; then an
+        // edit at the very top, which rewrites the copy through the side file.
+        const auto docChars = [](const QString &t) { return int(t.size() - t.count(QStringLiteral("\r\n"))); };
         QString big;
-        for (int i = 0; big.size() < (1 << 20) + 5000; ++i)
+        for (int i = 0; docChars(big) < RecoveryCopy::kSlice - 100; ++i)
             big += QStringLiteral("\r\nCAP:%1 812.5 f/s 12:00:01 sec 72 fah").arg(i, 5, 10, QLatin1Char('0'));
+        big += QStringLiteral("\r\n") + QString(RecoveryCopy::kSlice - 1 - docChars(big) - 1, u'x');
+        big += QStringLiteral("\U0001F600 grouped");
+        for (int i = 0; docChars(big) < RecoveryCopy::kSlice + 5000; ++i)
+            big += QStringLiteral("\r\nCAP:%1 799.0 f/s 12:00:02 sec 72 fah").arg(i, 5, 10, QLatin1Char('0'));
+        const int start = box.document()->characterCount() - 1;
         append(big);
+        QVERIFY(box.document()->characterAt(start + RecoveryCopy::kSlice - 1).isHighSurrogate());
         QTRY_COMPARE_WITH_TIMEOUT(liveText(doc), box.Text(), 60000);
         box.SetSelStart(0);
         box.SetSelLength(5);
@@ -158,6 +168,60 @@ private slots:
         QVERIFY(!QFileInfo::exists(path));
         QVERIFY(liveRecord(path).isEmpty());
         QVERIFY(QDir(recoveredFolder()).entryList(QDir::Files).isEmpty());
+    }
+
+    // A full disk (the file size limit) while shots arrive: the user is told
+    // once, the next start would hear the copy is incomplete, and once the
+    // disk takes it again the copy is whole (nothing missed, no half-written
+    // line spliced into the next) and the user told so, once.
+    void liveCopyAfterAFullDisk()
+    {
+        QString text;
+        for (int i = 1; text.size() < 20000; ++i) // more than the settings file holds
+            text += QStringLiteral("CAP:%1 812.5 f/s\r\n").arg(i, 5, 10, QLatin1Char('0'));
+        frmDocument *doc = typedCFile(QString(), QStringLiteral("Range 1"));
+        RichTextBox &box = *doc->rtfText;
+        int shot = 0;
+        auto append = [&](const QString &t) {
+            box.SetSelStart(box.TextLength());
+            box.SetSelText(t);
+        };
+        auto shotLine = [&] { return QStringLiteral("\r\nCAP:%1 799.0 f/s 12:00:02 sec 72 fah").arg(++shot, 5, 10, QLatin1Char('0')); };
+        append(QStringLiteral("\r\n") + text);
+        QTRY_COMPARE_WITH_TIMEOUT(liveText(doc), box.Text(), 20000);
+        const QString path = doc->recovery->path();
+        const QString incomplete = QStringLiteral("Incomplete ") + QFileInfo(path).fileName();
+        auto boxes = [] {
+            QStringList texts;
+            for (const auto &a : answers::asked())
+                texts << a.question.text;
+            return texts;
+        };
+        {
+            vt::test::FileSizeLimit full(QFileInfo(path).size() + 10); // the next line is cut after 10 bytes
+            append(shotLine());
+            QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, 20000);
+            QVERIFY2(boxes()[0].startsWith(QStringLiteral("The recovery copy of CFile1 cannot be written:\r\n") + path),
+                     qPrintable(boxes()[0]));
+            QCOMPARE(GetSetting(AppTitle, QStringLiteral("Recovered"), incomplete), path);
+            // Shots go on arriving; two more attempts fail, told nothing more.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const QDateTime before = QFileInfo(path).lastModified();
+                append(shotLine());
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).lastModified() != before, 20000);
+            }
+            QCOMPARE(boxes().size(), 1);
+            // Meanwhile the copy holds whole lines only: a SIGKILL now leaves
+            // no line cut short.
+            const QString meanwhile = liveText(doc);
+            QVERIFY(meanwhile.endsWith(QStringLiteral("\r\n")) && box.Text().startsWith(meanwhile));
+        }
+        append(shotLine());
+        QTRY_COMPARE_WITH_TIMEOUT(liveText(doc), box.Text(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, 20000);
+        QVERIFY2(boxes()[1].startsWith(QStringLiteral("The recovery copy of CFile1 can be written again")), qPrintable(boxes()[1]));
+        QVERIFY(GetSetting(AppTitle, QStringLiteral("Recovered"), incomplete).isEmpty());
+        QCOMPARE(liveText(doc), box.Text());
     }
 
     // Closed without saving (the close question answered No): gone at once.
@@ -195,13 +259,15 @@ private slots:
         const QString never = recoveredFolder() + QStringLiteral("/CFile4 2026-12-09 080000.txt");
         SaveSetting(AppTitle, QStringLiteral("Recovered"), QStringLiteral("Live CFile3 2026-12-09 080000.txt"), left);
         SaveSetting(AppTitle, QStringLiteral("Recovered"), QStringLiteral("Live CFile4 2026-12-09 080000.txt"), never);
+        // The disk was full when the run ended: the copy lacks its last changes.
+        SaveSetting(AppTitle, QStringLiteral("Recovered"), QStringLiteral("Incomplete CFile3 2026-12-09 080000.txt"), left);
         frmDocument *doc = typedCFile(QString(), QStringLiteral("812.5 fps"));
         QTRY_VERIFY_WITH_TIMEOUT(!doc->recovery->path().isEmpty(), 20000);
 
         seeRecovered();
         QCOMPARE(answers::asked().size(), 1);
         const QString text = answers::asked().first().question.text;
-        QVERIFY2(text.contains(QStringLiteral("CFile3 2026-12-09 080000.txt")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("CFile3 2026-12-09 080000.txt  (incomplete")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("CFile4")), qPrintable(text));
         QVERIFY2(!text.contains(QFileInfo(doc->recovery->path()).fileName()), qPrintable(text));
         const auto records = GetAllSettings(AppTitle, QStringLiteral("Recovered"));

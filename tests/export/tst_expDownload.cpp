@@ -2,6 +2,7 @@
 // simulated chronograph, downloads its memory through the terminal window's
 // link port, and the dump lands in the workbook, which is saved and read back.
 #include <QAction>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -293,6 +294,42 @@ private slots:
             if (ws->Cells(r, 1)->Value().isNumber() && ws->Cells(r, 11)->Value().isNumber())
                 vel << ws->Cells(r, 5)->Value().toString();
         QCOMPARE(vel, QStringList({"301.5", "303.5"}));
+    }
+
+    // A CFile read from a file whose last shot line has no line end: the
+    // export's notices (the port's, with the port off; the export's own, with
+    // it on) each take a line of their own, and the shot lines stay as read.
+    void noticesAfterALastLineWithoutLineEnd_data()
+    {
+        QTest::addColumn<bool>("portOn");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("port off") << false << QStringLiteral("REM: Selected communications Port COM");
+        QTest::newRow("port on") << true << QStringLiteral("REM: Exporting CFile Data and Formulas - ");
+    }
+    void noticesAfterALastLineWithoutLineEnd()
+    {
+        QFETCH(bool, portOn);
+        QFETCH(QString, notice);
+        QStringList shots;
+        for (int n = 1; n <= 12; ++n)
+            shots << QStringLiteral("CAP:%1 %2.0 f/s 0.250 sec 70 fah 01:%3_Av 295.0")
+                         .arg(n, 5, 10, QLatin1Char('0'))
+                         .arg(290 + n)
+                         .arg(n, 2, 10, QLatin1Char('0'));
+        const QString path = dir.filePath(QStringLiteral("twelve.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(shots.join(QStringLiteral("\r\n")).toLatin1()); // no line end after the last shot
+        file.close();
+        loadCFile(doc, path, 1);
+        if (!portOn)
+            term->subClosePort();
+        frmMDI::get()->mnuExpExcCFi->trigger();
+        const QStringList lines = cfileText().split(QStringLiteral("\r\n"));
+        QVERIFY2(lines.size() > shots.size() && lines.mid(0, shots.size()) == shots, qPrintable(cfileText()));
+        QVERIFY2(lines[shots.size()].startsWith(notice), qPrintable(cfileText()));
+        for (const QString &l : lines.mid(shots.size()))
+            QVERIFY2(l.isEmpty() || l.startsWith(QLatin1String("REM: ")), qPrintable(l));
     }
 
     // A failed download is reported and nothing reaches the workbook.

@@ -157,6 +157,78 @@ private slots:
             QCOMPARE(openBooks(), 0);
     }
 
+    // A template cut short or overwritten with other bytes never crashes the
+    // preparation: it is made again from the program's own copy (from the
+    // program itself when that copy is damaged too) and the user told, or,
+    // when it cannot be made again, named in one message and the export stops.
+    void damagedTemplate_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("pristineToo");
+        QTest::addColumn<int>("code");
+        QTest::newRow("truncated") << "truncated" << false << 0;
+        QTest::newRow("random bytes") << "random" << false << 0;
+        QTest::newRow("pristine copy damaged too") << "random" << true << 0;
+        QTest::newRow("cannot be made again") << "truncated" << true << 15;
+    }
+    void damagedTemplate()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, pristineToo);
+        QFETCH(int, code);
+        const QString tplPath = programFile(XlTemplateName), pristine = programFile(XlPristineName);
+        QFile tplFile(tplPath);
+        QVERIFY(tplFile.open(QIODevice::ReadWrite));
+        QByteArray bytes = tplFile.readAll();
+        if (damage == "truncated")
+            bytes.truncate(bytes.size() / 2);
+        else
+            for (qsizetype k = 0; k < bytes.size(); ++k)
+                bytes[k] = char((k * 7919 + 13) % 251);
+        tplFile.resize(0);
+        tplFile.write(bytes);
+        tplFile.close();
+        const bool remakeFails = code != 0;
+        if (pristineToo) {
+            QVERIFY(QFile::remove(pristine));
+            if (remakeFails)
+                QVERIFY(QDir().mkdir(pristine)); // nothing can be written or copied over it
+            else
+                QVERIFY(QFile::copy(tplPath, pristine));
+        }
+
+        for (const int action : {0, 4}) {
+            resetExport();
+            answers::reset();
+            QCOMPARE(int(excOpen(int16_t(action), 5)), code);
+            QCOMPARE(xlBookOk, code == 0);
+            const QString text = lastBoxText();
+            if (action == 4 && !remakeFails) {
+                QVERIFY2(text.isEmpty(), qPrintable(text)); // mended once, told once
+                continue;
+            }
+            QVERIFY2(text.startsWith(QStringLiteral("The workbook template could not be read:\r\n") + tplPath + "\r\n"),
+                     qPrintable(text));
+            QVERIFY2(text.endsWith(remakeFails ? QStringLiteral("The export was stopped.")
+                                               : tplPath + XlDamagedSuffix),
+                     qPrintable(text));
+            QCOMPARE(answers::asked().size(), 1);
+            if (remakeFails)
+                QCOMPARE(openBooks(), 0);
+        }
+        if (remakeFails) {
+            QVERIFY(QDir().rmdir(pristine));
+            return;
+        }
+        // The damaged file is kept as it was; the template reads again.
+        QFile kept(tplPath + XlDamagedSuffix);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        AppPtr files = CreateApplication();
+        QCOMPARE(files->Workbooks()->Open(tplPath, true)->Worksheets()->Count(), 7);
+        QCOMPARE(files->Workbooks()->Open(pristine, true)->Worksheets()->Count(), 7);
+    }
+
     void failedAttemptDoesNotBlockTheNext()
     {
         changeTemplate([](const BookPtr &wb) { wb->Worksheets(3)->Range("Q2")->ClearContents(); });

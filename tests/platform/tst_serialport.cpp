@@ -8,7 +8,18 @@
 #include "platform/serialport.h"
 #include "sim/kt4sim.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vt;
 using vt::test::errorOf;
@@ -176,6 +187,65 @@ private slots:
         QCOMPARE(whileHeld, 8005);
         c.setPortOpen(true);   // free once that process is gone
         QVERIFY(c.PortOpen());
+    }
+
+    // A lock file left by a program that no longer runs (killed, so it could
+    // not remove it) is taken over at the next open.
+    void staleLockTakenOver_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("process gone") << "gone";
+        QTest::newRow("killed, not yet reaped") << "zombie";
+        QTest::newRow("its id now a thread of a running program") << "thread";
+    }
+    void staleLockTakenOver()
+    {
+        QFETCH(QString, holder);
+        const QString lock = serialLockFile(sim_.portName());
+        QVERIFY(!lock.isEmpty());
+        pid_t pid = -1;
+        std::atomic<bool> stop = false;
+        std::atomic<pid_t> tid = 0;
+        std::thread thread;
+        if (holder == "thread") {
+            thread = std::thread([&] {
+                tid = pid_t(::syscall(SYS_gettid));
+                while (!stop)
+                    ::usleep(1000);
+            });
+            while (!tid)
+                ::usleep(1000);
+            pid = tid;
+        } else {
+            pid = ::fork();
+            if (pid == 0)
+                ::_exit(0);
+            if (holder == "gone")
+                ::waitpid(pid, nullptr, 0);
+            else
+                QTRY_VERIFY([pid] {
+                    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+                    return status.open(QIODevice::ReadOnly) && status.readAll().contains("(zombie)");
+                }());
+        }
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(pid) + '\n' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8()
+                + '\n' + QSysInfo::machineHostName().toUtf8() + '\n');
+        f.close();
+        CommControl c;
+        const int rc = errorOf([&] { c.setPortOpen(true); });
+        const bool open = c.PortOpen();
+        if (open)
+            c.setPortOpen(false);
+        QFile::remove(lock);
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+        if (holder == "zombie")
+            ::waitpid(pid, nullptr, 0);
+        QCOMPARE(rc, 0);
+        QVERIFY(open);
     }
 
     void everyByteBothWays()

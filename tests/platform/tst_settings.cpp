@@ -110,6 +110,40 @@ private slots:
                                          "X=@Variant(\\0\\0\\0\\x7f)\n\n[New]\nY=\"3\"\n"));
     }
 
+    // A pair under a damaged section header is read into the section the
+    // header names, and a write elsewhere keeps it there (the header is
+    // mended); a write into that section updates the same pair.
+    void damagedSectionHeader_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("no closing bracket") << QByteArray("[Port");
+        QTest::newRow("text after the bracket") << QByteArray("[Port]x");
+        QTest::newRow("indented, blank inside") << QByteArray("  [ Port ");
+    }
+    void damagedSectionHeader()
+    {
+        QFETCH(QByteArray, header);
+        QFile f(vt::settingsFile(kApp));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[frmMDI]\nSizWinX=1\n" + header + "\nCommPort=3\n");
+        f.close();
+        const auto reading = [] {
+            return QStringList({vt::GetSetting(kApp, QStringLiteral("Port"), QStringLiteral("CommPort")),
+                                vt::GetSetting(kApp, QStringLiteral("frmMDI"), QStringLiteral("CommPort")),
+                                onDisk(QStringLiteral("Port"), QStringLiteral("CommPort")),
+                                onDisk(QStringLiteral("frmMDI"), QStringLiteral("CommPort"))});
+        };
+        QCOMPARE(reading(), QStringList({"3", "", "3", ""}));
+        vt::SaveSetting(kApp, QStringLiteral("frmMDI"), QStringLiteral("SizWinX"), QStringLiteral("2"));
+        vt::flushSettings();
+        QCOMPARE(reading(), QStringList({"3", "", "3", ""}));
+        vt::SaveSetting(kApp, QStringLiteral("Port"), QStringLiteral("CommPort"), QStringLiteral("4"));
+        vt::flushSettings();
+        QCOMPARE(reading(), QStringList({"4", "", "4", ""}));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("[frmMDI]\nSizWinX=\"2\"\n[Port]\nCommPort=\"4\"\n"));
+    }
+
     // Removing the whole application's settings is at once, and drops the
     // changes that waited for its file.
     void deletingTheApplicationDropsWaitingChanges()

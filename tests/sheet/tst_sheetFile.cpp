@@ -17,7 +17,9 @@
 #include "sheet/spreadsheet.h"
 #include "sheet/spreadsheet_data.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 #include <zip.h>
 
@@ -348,11 +350,19 @@ private slots:
         QVERIFY(before.size() > 1024);
         wb->Worksheets(1)->Range(QStringLiteral("A9"))->setValue(1);
         int rc = 0;
+        QString why;
         {
             FileSizeLimit limit(1024);
-            rc = errorOf([&] { wb->SaveAs(target); });
+            try {
+                wb->SaveAs(target);
+            } catch (const RtError &e) {
+                rc = e.number;
+                why = e.description;
+            }
         }
         QCOMPARE(rc, 1004);
+        // The message says why, as the system put it.
+        QCOMPARE(why, QStringLiteral("Cannot access 'book.xls' (%1).").arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
         QVERIFY(!wb->Saved());
         QCOMPARE(readAll(target), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.xls")});
