@@ -134,17 +134,9 @@ QString decodeNotes(const QByteArray &bytes, bool &utf8)
 
 QByteArray encodeNotes(const QString &text, bool utf8)
 {
-    if (!utf8) {
-        QByteArray out;
-        out.reserve(text.size());
-        for (QChar c : text) {
-            const int b = rtf::cp1252Byte(c);
-            if (b < 0)
-                return text.toUtf8();
-            out.append(char(b));
-        }
-        return out;
-    }
+    if (!utf8)
+        if (std::optional<QByteArray> bytes = rtf::cp1252Bytes(text))
+            return *bytes;
     return text.toUtf8();
 }
 

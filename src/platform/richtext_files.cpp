@@ -54,17 +54,9 @@ QString decodePlain(const QByteArray &bytes, RichTextBox::PlainForm *form)
 // the text holds a character that has no byte there.
 QByteArray encodePlain(const QString &text, const RichTextBox::PlainForm &form)
 {
-    if (!form.utf8) {
-        QByteArray out;
-        out.reserve(text.size());
-        for (QChar c : text) {
-            const int b = rtf::cp1252Byte(c);
-            if (b < 0)
-                return text.toUtf8();
-            out.append(char(b));
-        }
-        return out;
-    }
+    if (!form.utf8)
+        if (std::optional<QByteArray> bytes = rtf::cp1252Bytes(text))
+            return *bytes;
     return (form.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
 }
 

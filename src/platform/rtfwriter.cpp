@@ -267,6 +267,19 @@ QString cp1252Text(const QByteArray &bytes)
     return out;
 }
 
+std::optional<QByteArray> cp1252Bytes(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const int b = cp1252Byte(c);
+        if (b < 0)
+            return std::nullopt;
+        out.append(char(b));
+    }
+    return out;
+}
+
 QByteArray writeRtf(const Document &doc, const QString &fallbackFont)
 {
     return Writer(doc, fallbackFont).run();

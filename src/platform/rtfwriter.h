@@ -7,6 +7,7 @@
 #include "platform/rtfmodel.h"
 
 #include <QByteArray>
+#include <optional>
 
 namespace vt::rtf {
 
@@ -19,5 +20,7 @@ int cp1252Byte(QChar c);
 QChar cp1252Char(unsigned char b);
 // Bytes of code page 1252 as text.
 QString cp1252Text(const QByteArray &bytes);
+// Text as code page 1252 bytes; nothing when a character has no byte there.
+std::optional<QByteArray> cp1252Bytes(const QString &text);
 
 } // namespace vt::rtf

@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "common/errorof.h"
+#include "common/files.h"
 #include "platform/errors.h"
 #include "platform/longwork.h"
 #include "platform/richtext.h"
@@ -634,10 +635,8 @@ private slots:
         QFETCH(QByteArray, saved);
         QTemporaryDir dir;
         const QString path = dir.filePath("shots.txt");
+        QVERIFY(vttest::writeFile(path, file));
         QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(file);
-        f.close();
         int steps = 0;
         box->LoadFile(path, RichTextBox::rtfText, [&](int) { return ++steps > 0; });
         QCOMPARE(steps > 0, file.size() >= (1 << 20));
