@@ -7,11 +7,21 @@
 set -euo pipefail
 VT_ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$VT_ROOT/scripts-common.sh"
+# Said before anything is installed or built; --help and --version need none.
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ] && [[ " $* " != *" --help "* ]] \
+  && [[ " $* " != *" --version "* ]]; then
+  echo "run.sh: no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set), and Vantrell opens windows." >&2
+  echo "Run it from a terminal of your desktop session (or over ssh -X), or start a virtual screen:" >&2
+  echo "  Xvfb :5 & DISPLAY=:5 ./run.sh" >&2
+  exit 1
+fi
 vt_install
 vt_build "$VT_ROOT/build" $VT_BUILD_ARGS -- vantrell vantrell-sim xltemplate
 # A device chosen for a port in the setup window counts as configured: the
 # simulator must not take COM1 over from it.
-cfg="${VANTRELL_CONFIG:-$HOME/.config/vantrell}"
+xdg_config=${XDG_CONFIG_HOME:-}
+[[ $xdg_config == /* ]] || xdg_config=$HOME/.config
+cfg="${VANTRELL_CONFIG:-$xdg_config/vantrell}"
 chosen=no
 if grep -qis '^\[PortDevices\]' "$cfg"/Vantrell*.ini 2>/dev/null; then chosen=yes; fi
 if [ -z "${VANTRELL_COM1:-}" ] && [ ! -e /dev/ttyUSB0 ] && [ "$chosen" = no ]; then

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds, runs every test; then the same tests in an
-# AddressSanitizer + UBSan build.
+# AddressSanitizer + UBSan build (with clang, which builds the fuzzers in the
+# same tree), and the fuzzers.
 #   ./test.sh --under-load   the same three times in a row while every core is
 #                            kept busy by as many `yes >/dev/null` processes
 #                            (stopped at the end): the check that the suite
@@ -14,7 +15,7 @@ case "${1:-}" in
   --under-load) rounds=3 ;;
   *) echo "usage: ./test.sh [--under-load]" >&2; exit 2 ;;
 esac
-vt_install $VT_TEST_PACKAGES
+vt_install --tests
 cd "$VT_ROOT"
 jobs=$(nproc)
 
@@ -35,14 +36,14 @@ one_round() {
   ctest --test-dir build --output-on-failure -j"$jobs" | tee build/ctest.log
 
   echo "== sanitizer build"
-  vt_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVT_WERROR=ON -DVT_SANITIZE=ON -DVT_BENCH=OFF
+  vt_build build-asan $(vt_asan_args)
   echo "== sanitizer tests"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" | tee build-asan/ctest.log
 
   if [ -x "$VT_ROOT/tests/fuzz/run-fuzz.sh" ]; then
     echo "== fuzz"
-    "$VT_ROOT/tests/fuzz/run-fuzz.sh"
+    VT_FUZZ_BUILD="$VT_ROOT/build-asan" "$VT_ROOT/tests/fuzz/run-fuzz.sh"
   fi
 
   # One closing line over both runs (each run already stopped the script on a failure).

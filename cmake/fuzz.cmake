@@ -1,15 +1,18 @@
-# libFuzzer targets, one per tests/fuzz/fuzz_*.cpp, built only with VT_FUZZ on
-# and clang (tests/fuzz/run-fuzz.sh configures such a build tree and runs them).
-# The whole library is compiled with the fuzzer's coverage hooks by the flags
-# that script passes; here only the targets' own link step needs the runtime.
-option(VT_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+# libFuzzer targets, one per tests/fuzz/fuzz_*.cpp, built with VT_FUZZ (on by
+# default in the sanitizer tree when the compiler is clang; see the top
+# CMakeLists.txt, which also gives the core the fuzzer's coverage hooks).
+# tests/fuzz/run-fuzz.sh runs them; here only the targets' own link step needs
+# libFuzzer's runtime.
 if(VT_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VT_FUZZ needs clang (libFuzzer)")
+  endif()
   file(GLOB VT_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_*.cpp)
   foreach(src ${VT_FUZZERS})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE vantcore)
-    target_compile_options(${name} PRIVATE ${VT_WARNINGS})
+    target_compile_options(${name} PRIVATE ${VT_WARNINGS} -fsanitize=fuzzer-no-link)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endforeach()

@@ -11,21 +11,39 @@
 
 namespace vt {
 
+QString xdgFolder(const char *variable, const QString &fallback)
+{
+    // The base directory specification ignores a relative path.
+    const QString base = qEnvironmentVariable(variable);
+    if (!base.isEmpty() && QDir::isAbsolutePath(base))
+        return base;
+    return QDir::homePath() + u'/' + fallback;
+}
+
 QString programFolder()
 {
     QString dir = qEnvironmentVariable("VANTRELL_HOME");
     if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.local/share/vantrell");
+        dir = xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/vantrell");
     QDir().mkpath(dir);
     return QDir(dir).absolutePath();
 }
 
-QString resourcesFolder()
+// The share folder of an installed program, beside its bin folder; empty when
+// the program runs from a build tree.
+static QString installedShare()
 {
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vantrell");
-    if (QFileInfo(beside).isDir())
-        return QDir(beside).absolutePath();
-    return QStringLiteral(VT_RESOURCES_DIR);
+    return QFileInfo(beside).isDir() ? QDir(beside).absolutePath() : QString();
+}
+
+QString resourcesFolder()
+{
+    if (const QString share = installedShare(); !share.isEmpty())
+        return share;
+    if (QFileInfo(QStringLiteral(VT_RESOURCES_DIR)).isDir())
+        return QStringLiteral(VT_RESOURCES_DIR);
+    return QStringLiteral(VT_INSTALL_DATA_DIR);
 }
 
 static void seedFrom(const QString &src, const QString &dst)
@@ -47,9 +65,11 @@ static void seedFrom(const QString &src, const QString &dst)
 void seedProgramFolder()
 {
     const QString dst = programFolder();
-    seedFrom(resourcesFolder(), dst);
-    // Files the build generates (the workbook template) live in the build tree.
-    if (QFileInfo(QStringLiteral(VT_GENERATED_DIR)).isDir())
+    const QString resources = resourcesFolder();
+    seedFrom(resources, dst);
+    // Files the build generates (the workbook template) live in the build
+    // tree; an installed program has them in its share folder.
+    if (resources == QStringLiteral(VT_RESOURCES_DIR) && QFileInfo(QStringLiteral(VT_GENERATED_DIR)).isDir())
         seedFrom(QStringLiteral(VT_GENERATED_DIR), dst);
 }
 

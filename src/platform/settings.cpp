@@ -2,6 +2,7 @@
 
 #include "platform/conversions.h"
 #include "platform/errors.h"
+#include "platform/progfolder.h"
 #include "platform/settings_ini.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ QString settingsFolder()
 {
     QString dir = qEnvironmentVariable("VANTRELL_CONFIG");
     if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.config/vantrell");
+        dir = xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/vantrell");
     QDir().mkpath(dir);
     return dir;
 }

@@ -15,7 +15,8 @@
 
 namespace vt {
 
-// Folder of the INI files: $VANTRELL_CONFIG, else ~/.config/vantrell/.
+// Folder of the INI files: $VANTRELL_CONFIG, else $XDG_CONFIG_HOME/vantrell/
+// (~/.config/vantrell/ when that is unset).
 QString settingsFolder();
 QString settingsFile(const QString &app);
 

@@ -1,12 +1,14 @@
 #!/bin/bash
-# Builds the libFuzzer targets with clang and runs each in two steps: every
-# seed once, as a regression check, then a short exploration from those seeds.
+# Builds the libFuzzer targets in the sanitizer tree build-asan/ (which
+# ./test.sh has built already) and runs each in two steps: every seed once,
+# as a regression check, then a short exploration from those seeds.
 # The targets: the RTF reader (seeds tests/fuzz/corpus plus the RTF fixtures),
 # the .xlsx reader (the workbook template the build makes) and the export's shot-line and dump readers
 # (tests/fuzz/corpus-readers). The exploration is a fixed
 # number of runs from a fixed seed, so the same code gives the same verdict
 # every time; a new finding cannot turn a test run red at random.
 # Skips, successfully, when clang++ or its fuzzer runtime is not installed.
+#   VT_FUZZ_BUILD    the build tree (default build-asan)
 #   VT_FUZZ_RUNS     runs of each exploration (default 20000)
 #   VT_FUZZ_SEED     its random seed (default 1)
 #   VT_FUZZ_SECONDS  explore for this long instead of a number of runs (a
@@ -16,35 +18,25 @@
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here="$root/tests/fuzz"
-out="${VT_FUZZ_BUILD:-$root/build-fuzz}"
+VT_ROOT=$root
+. "$root/scripts-common.sh"
+out="${VT_FUZZ_BUILD:-$root/build-asan}"
 seconds="${VT_FUZZ_SECONDS:-}"
 runs="${VT_FUZZ_RUNS:-20000}"
 seed="${VT_FUZZ_SEED:-}"
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: skipped (clang++ is not installed)"
-  exit 0
-fi
-mkdir -p "$out"
-probe="$out/probe.cpp"
-echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' > "$probe"
-if ! clang++ -fsanitize=fuzzer,address "$probe" -o "$out/probe" >/dev/null 2>&1; then
-  echo "fuzz: skipped (clang's libFuzzer runtime is not installed: libclang-rt-14-dev)"
+if ! vt_clang_fuzzer_works; then
+  echo "fuzz: skipped (clang++ with its sanitizer and fuzzer runtimes is not installed: clang, libclang-rt-14-dev)"
   exit 0
 fi
 
 echo "fuzz: building"
-# The library is built with clang and the fuzzer's coverage hooks in a tree of
-# its own, with the project's warnings as errors as in every other build (clang
-# finds some that g++ does not); the targets link libFuzzer's runtime
-# (cmake/fuzz.cmake).
-flags="-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
-cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DVT_FUZZ=ON -DVT_WERROR=ON -DVT_BENCH=OFF >"$out/configure.log" 2>&1 \
-  || { tail -n 20 "$out/configure.log"; echo "fuzz: configure FAILED"; exit 1; }
-cmake --build "$out" --target fuzz_rtfreader fuzz_xlsx fuzz_expreaders xltemplate >"$out/build.log" 2>&1 \
-  || { grep -m 20 -B2 -A8 'error' "$out/build.log" || tail -n 40 "$out/build.log"; echo "fuzz: build FAILED"; exit 1; }
+# The targets live in the sanitizer tree, configured as ./test.sh configures
+# it (clang, AddressSanitizer and UBSan, the core with the fuzzer's coverage
+# hooks, warnings as errors): after ./test.sh nothing is left to build.
+mkdir -p "$out"
+vt_build "$out" $(vt_asan_args) -- fuzz_rtfreader fuzz_xlsx fuzz_expreaders xltemplate >"$out/fuzz-build.log" 2>&1 \
+  || { grep -m 20 -B2 -A8 'error' "$out/fuzz-build.log" || tail -n 40 "$out/fuzz-build.log"; echo "fuzz: build FAILED"; exit 1; }
 
 # Qt keeps some caches for the whole process; leaks are checked by the
 # sanitizer build of the tests instead. The fuzzer steers by coverage: a

@@ -1,9 +1,17 @@
-// The command line, the copy's label and the chronograph keys typed anywhere.
+// The command line, the copy's label and the chronograph keys typed anywhere;
+// --help and --version; the default settings and program folders.
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/keys.h"
+#include "platform/progfolder.h"
+#include "platform/settings.h"
 #include "shell/modMain.h"
 #include "shell/modNeighbours.h"
+#include "vt_paths.h"
 
 using namespace vt;
 
@@ -17,6 +25,54 @@ struct FakeLink : SerialNbr {
     int16_t linkCommPort() override { return port; }
     bool linkPortOpen() override { return open; }
     void linkOutput(const QString &text) override { sent += text; }
+};
+
+// Runs the real program with only the variables given (no display, no
+// platform), its settings and program folders inside `dir`.
+struct Run {
+    int code = -1;
+    QString out, err;
+};
+Run runBare(const QString &dir, const QStringList &args)
+{
+    QProcessEnvironment env;
+    const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
+    for (const char *keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (outer.contains(QString::fromLatin1(keep)))
+            env.insert(QString::fromLatin1(keep), outer.value(QString::fromLatin1(keep)));
+    env.insert(QStringLiteral("HOME"), dir + QStringLiteral("/home"));
+    env.insert(QStringLiteral("VANTRELL_CONFIG"), dir + QStringLiteral("/config"));
+    env.insert(QStringLiteral("VANTRELL_HOME"), dir + QStringLiteral("/program"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("VANTRELL_BIN", QStringLiteral(VT_BINARY_DIR "/vantrell")), args);
+    Run r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Sets or clears an environment variable for one scope.
+struct EnvScope {
+    QByteArray name, old;
+    bool had;
+    EnvScope(const char *n, const QString &value) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n))
+    {
+        if (value.isNull())
+            qunsetenv(n);
+        else
+            qputenv(n, value.toUtf8());
+    }
+    ~EnvScope()
+    {
+        if (had)
+            qputenv(name.constData(), old);
+        else
+            qunsetenv(name.constData());
+    }
 };
 
 } // namespace
@@ -78,6 +134,93 @@ private slots:
         QCOMPARE(int(cmdP), p);
         QCOMPARE(cmdPath, path);
         QCOMPARE(cmdFile, file);
+    }
+
+    // Answered before anything starts: no display needed, no settings or
+    // program folder made (so no copy record and no port scan either).
+    void helpAndVersionNeedNoDisplay_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("out");
+        const QString version = QStringLiteral("vantrell %1.%2.%3\n")
+                                    .arg(VT_VERSION_MAJOR)
+                                    .arg(VT_VERSION_MINOR)
+                                    .arg(VT_VERSION_PATCH);
+        QTest::newRow("--version") << QStringList{"--version"} << version;
+        QTest::newRow("--version after a copy number") << QStringList{"N=3,", "--version"} << version;
+        QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("Usage: vantrell [N=nn,][P=pp,][FILE]\n");
+        QTest::newRow("-h") << QStringList{"-h"} << QStringLiteral("Usage: vantrell [N=nn,][P=pp,][FILE]\n");
+    }
+
+    void helpAndVersionNeedNoDisplay()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, out);
+        QTemporaryDir dir;
+        const Run r = runBare(dir.path(), args);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith(out), qPrintable(r.out));
+        QCOMPARE(r.err, QString());
+        if (args.contains(QStringLiteral("--help")))
+            for (const char *word : {"--version", "VANTRELL_COMn", "VANTRELL_CONFIG", "VANTRELL_HOME", "XDG_CONFIG_HOME"})
+                QVERIFY2(r.out.contains(QString::fromLatin1(word)), word);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("config"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("program"))));
+    }
+
+    // Without a display the program says so and what to do, instead of Qt's
+    // abort, and leaves no trace.
+    void noDisplaySaysSo()
+    {
+        QTemporaryDir dir;
+        const Run r = runBare(dir.path(), {QStringLiteral("N=1,shots.rtf")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("no graphical display")) && r.err.contains(QStringLiteral("DISPLAY")),
+                 qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("config"))));
+    }
+
+    // The program's own variables win; else the XDG base folders when they
+    // are absolute paths; else the folders under home.
+    void defaultFoldersFollowXdg_data()
+    {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("xdg");
+        QTest::addColumn<QString>("config");  // relative to the test's folder
+        QTest::addColumn<QString>("program");
+        const QString unset;
+        QTest::newRow("neither") << unset << unset << "home/.config/vantrell" << "home/.local/share/vantrell";
+        QTest::newRow("XDG set") << unset << "xdg" << "xdg/config/vantrell" << "xdg/data/vantrell";
+        QTest::newRow("XDG empty") << unset << "" << "home/.config/vantrell" << "home/.local/share/vantrell";
+        QTest::newRow("XDG relative: ignored") << unset << "relative" << "home/.config/vantrell"
+                                              << "home/.local/share/vantrell";
+        QTest::newRow("own variables win") << "own" << "xdg" << "own/config" << "own/program";
+    }
+
+    void defaultFoldersFollowXdg()
+    {
+        QFETCH(QString, own);
+        QFETCH(QString, xdg);
+        QFETCH(QString, config);
+        QFETCH(QString, program);
+        QTemporaryDir dir;
+        const QString root = QDir(dir.path()).canonicalPath();
+        auto under = [&](const QString &what, const QString &sub) -> QString {
+            if (what.isNull())
+                return QString();
+            if (what.isEmpty() || what == QStringLiteral("relative"))
+                return what == QStringLiteral("relative") ? QStringLiteral("relative/") + sub : QStringLiteral("");
+            return root + u'/' + what + u'/' + sub;
+        };
+        EnvScope home("HOME", root + QStringLiteral("/home"));
+        EnvScope ownConfig("VANTRELL_CONFIG", under(own, QStringLiteral("config")));
+        EnvScope ownHome("VANTRELL_HOME", under(own, QStringLiteral("program")));
+        EnvScope xdgConfig("XDG_CONFIG_HOME", under(xdg, QStringLiteral("config")));
+        EnvScope xdgData("XDG_DATA_HOME", under(xdg, QStringLiteral("data")));
+        QCOMPARE(settingsFolder(), root + u'/' + config);
+        QCOMPARE(programFolder(), root + u'/' + program);
+        QVERIFY(QFileInfo(root + u'/' + config).isDir());
+        QVERIFY(QFileInfo(root + u'/' + program).isDir());
     }
 
     void strAppNumNamesCopyAndPort()
