@@ -47,6 +47,9 @@ public:
     // What the X server says of a widget's native window: mapped and
     // viewable (a window on the screen), not merely what Qt believes.
     static bool viewable(const QWidget *w);
+    // Where the window manager stacks a widget's window among the windows it
+    // manages: 0 at the bottom, higher above; -1 when it does not manage it.
+    static int stackingIndex(const QWidget *w);
 
 private:
     pid_t xvfb_ = 0;
