@@ -50,19 +50,12 @@ QMessageBox::StandardButton standardOf(int result)
 
 // The window a box belongs to: the one the user works in, unless that is a
 // small tool window (a progress window), whose corner the box would cover;
-// then the program's largest window.
+// then none, and the box opens over the program's main window as every
+// window the program shows unplaced does.
 QWidget *boxOwner()
 {
     QWidget *active = QApplication::activeWindow();
-    if (active && active->windowType() != Qt::Tool && active->windowType() != Qt::SplashScreen)
-        return active;
-    QWidget *largest = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Tool && w->windowType() != Qt::Popup
-            && w->windowType() != Qt::ToolTip && w->windowType() != Qt::SplashScreen
-            && (!largest || w->width() * w->height() > largest->width() * largest->height()))
-            largest = w;
-    return largest;
+    return active && active->windowType() != Qt::Tool && active->windowType() != Qt::SplashScreen ? active : nullptr;
 }
 
 // A box the window manager maps without the focus (another window of the
