@@ -1,6 +1,7 @@
 #include "editor/modDocument.h"
 
 #include "editor/frmDocument.h"
+#include "editor/modEditState.h"
 #include "editor/modEditorNbr.h"
 #include "editor/modMRU.h"
 #include "platform/conversions.h"
@@ -19,6 +20,7 @@
 #include "shell/modShared.h"
 #include "shell/modStartNbrs.h"
 
+#include <QTextDocument>
 #include <QDir>
 #include <QDateTime>
 #include <QFile>
@@ -316,6 +318,10 @@ frmDocument *createCFile()
             if (tools.TabDefalt() == 1)
                 tools.setDocTabs();
             setRtfWrap();
+            // The defaults just applied are no edit of the user's: a new
+            // CFile has nothing to undo.
+            doc->rtfText->document()->clearUndoRedoStacks();
+            updFgsMDI();
             doc->bChanged = false;
             made = doc;
         })) {

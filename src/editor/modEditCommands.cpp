@@ -236,6 +236,9 @@ void mnuEditUndo_Click()
     if (hasOpenCFile())
         return;
     activeBox()->Undo();
+    // An Undo that moves no text changes no selection, so no other event
+    // refreshes the Undo item: what is left to undo decides it now.
+    updFgsMDI();
 }
 
 void mnuEditRedo_Click()

@@ -52,16 +52,20 @@ void getMDISettings()
     Err.Clear();
 }
 
+namespace {
+// Line numbers grouped in thousands, without leading zeros.
+const QString kLinePattern = QStringLiteral("###,###,###,###");
+} // namespace
+
 void seeLineCnt(RichTextBox *box)
 {
     frmMDI *mdi = frmMDI::instance();
     if (!box || !mdi || !mdi->sxbLines)
         return;
-    const int total = box->GetLineCount();
-    const int line = box->LineFromChar(-1) + 1;
-    const QString pattern = QStringLiteral("###,###,###,###");
-    mdi->sxbLines->setText(QStringLiteral("Line:") + Format(line, pattern) + QStringLiteral(" tot:")
-                           + Format(total, pattern));
+    mdi->sxbLines->setText(QStringLiteral("Line:") + caretLineText(box) + QStringLiteral(" tot:")
+                           + Format(box->GetLineCount(), kLinePattern));
 }
+
+QString caretLineText(RichTextBox *box) { return Format(box->LineFromChar(-1) + 1, kLinePattern); }
 
 } // namespace vt

@@ -1,6 +1,8 @@
 // The main window's view choices at start-up and the status bar's line counter.
 #pragma once
 
+#include <QString>
+
 namespace vt {
 
 class RichTextBox;
@@ -12,5 +14,8 @@ class RichTextBox;
 void getMDISettings();
 // "Line:" n " tot:" m of the caret in `box`, in the status bar's panel "Lines".
 void seeLineCnt(RichTextBox *box);
+// The caret's line (the start of the selection) as the line counter shows it,
+// counted from 1.
+QString caretLineText(RichTextBox *box);
 
 } // namespace vt

@@ -20,7 +20,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QHash>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -309,16 +311,51 @@ QStringList nameFilters(const QString &barFilter)
     return out;
 }
 
+namespace {
+
+// The folder a file of each kind (the dialog's filter) was last chosen in,
+// for as long as the program runs.
+QHash<QString, QString> &lastFolders()
+{
+    static QHash<QString, QString> folders;
+    return folders;
+}
+
+QString documentsFolder()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
+}
+
+} // namespace
+
+QString startFolder(const FileRequest &r)
+{
+    if (!r.initialDir.isEmpty())
+        return r.initialDir;
+    // A proposed name with a folder of its own starts there.
+    if (const QFileInfo named(r.defaultName); !r.defaultName.isEmpty() && named.isAbsolute() && named.dir().exists())
+        return named.absolutePath();
+    const QString last = lastFolders().value(r.filter);
+    if (!last.isEmpty() && QDir(last).exists())
+        return last;
+    // Never the folder the program happened to be started from.
+    return documentsFolder();
+}
+
+void forgetLastFolders() { lastFolders().clear(); }
+
 std::optional<QStringList> chooseFiles(const FileRequest &r)
 {
+    const QString folder = startFolder(r);
     const answers::Question q = dialogQuestion(
         r.save ? QStringLiteral("save") : QStringLiteral("open"),
         r.title.isEmpty() ? (r.save ? QStringLiteral("Save As") : QStringLiteral("Open")) : r.title,
-        QStringLiteral("Filter: %1\nFilterIndex: %2\nInitialDir: %3\nFile name: %4%5")
+        QStringLiteral("Filter: %1\nFilterIndex: %2\nInitialDir: %3\nFile name: %4%5\nStarts in: %6")
             .arg(r.filter)
             .arg(r.filterIndex)
-            .arg(r.initialDir, r.defaultName, r.multiSelect && !r.save ? QStringLiteral("\nMultiSelect") : QString()));
-    const QString folder = r.initialDir.isEmpty() ? QDir::currentPath() : r.initialDir;
+            .arg(r.initialDir, r.defaultName, r.multiSelect && !r.save ? QStringLiteral("\nMultiSelect") : QString(),
+                 folder));
 
     auto show = [&]() -> std::optional<QStringList> {
         QFileDialog dlg(owner(), q.title, folder);
@@ -351,7 +388,11 @@ std::optional<QStringList> chooseFiles(const FileRequest &r)
             paths = paths.mid(0, 1);
         return paths;
     };
-    return askDialog<QStringList>(q, show, [](const QStringList &p) { return p.join(u'|'); }, parse);
+    std::optional<QStringList> chosen =
+        askDialog<QStringList>(q, show, [](const QStringList &p) { return p.join(u'|'); }, parse);
+    if (chosen && !chosen->isEmpty())
+        lastFolders().insert(r.filter, QFileInfo(chosen->first()).absolutePath());
+    return chosen;
 }
 
 std::optional<FontChoice> chooseFont(const FontChoice &initial, int minSize, int maxSize)

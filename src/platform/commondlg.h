@@ -50,7 +50,14 @@ struct FileRequest {
     QString defaultName;
 };
 // Absolute paths of the chosen files, in the dialog's order; nullopt when cancelled.
+// The question asked records the folder the dialog starts in ("Starts in: ").
 std::optional<QStringList> chooseFiles(const FileRequest &request);
+// Where a file dialog starts: the request's initial folder, else the folder
+// of a proposed name that has one, else the folder a file of the same kind
+// (the same filter) was last chosen in, else the user's documents folder.
+QString startFolder(const FileRequest &request);
+// Forgets the folders files were last chosen in.
+void forgetLastFolders();
 
 struct FontChoice {
     QString name;

@@ -130,6 +130,60 @@ bool fitted(QWidget *w)
     return !w->testAttribute(Qt::WA_DontShowOnScreen);
 }
 
+// The window's frame; before the window manager has framed the window, a
+// guess.
+QRect frameOf(const QWidget *w)
+{
+    const QRect client = w->geometry();
+    const QRect frame = w->frameGeometry();
+    const bool decorated = !w->windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (frame == client && decorated && QGuiApplication::platformName() == u"xcb")
+        return client.marginsAdded(QMargins(kGuessSide, kGuessTitle, kGuessSide, kGuessSide));
+    return frame;
+}
+
+// The window a new window belongs to, to open over: its parent's window,
+// else the window the user is working in, else the program's largest window
+// on the screen.
+QWidget *ownerOf(QWidget *w)
+{
+    auto usable = [w](QWidget *o) {
+        return o && o != w && o->isVisible() && !o->isMinimized() && o->windowType() != Qt::Popup
+            && o->windowType() != Qt::ToolTip && o->windowType() != Qt::SplashScreen
+            && !o->testAttribute(Qt::WA_DontShowOnScreen);
+    };
+    if (QWidget *parent = w->parentWidget(); parent && usable(parent->window()))
+        return parent->window();
+    if (QWidget *active = QApplication::activeWindow(); usable(active) && active->windowType() != Qt::Tool)
+        return active;
+    QWidget *largest = nullptr;
+    for (QWidget *o : QApplication::topLevelWidgets())
+        if (usable(o) && o->windowType() != Qt::Tool
+            && (!largest || o->width() * o->height() > largest->width() * largest->height()))
+            largest = o;
+    return largest;
+}
+
+// Centres a window over the window it belongs to, else on its screen.
+void centreOnOwner(QWidget *w)
+{
+    if (!w || !w->isWindow())
+        return;
+    const QWidget *owner = ownerOf(w);
+    QRect over;
+    if (owner) {
+        over = owner->frameGeometry();
+    } else if (QScreen *screen = screenOf(w)) {
+        over = screen->availableGeometry();
+    } else {
+        return;
+    }
+    const QRect frame = frameOf(w);
+    QRect centred = frame;
+    centred.moveCenter(over.center());
+    w->move(w->pos() + (centred.topLeft() - frame.topLeft()));
+}
+
 class Fitter : public QObject {
 public:
     using QObject::QObject;
@@ -137,10 +191,14 @@ public:
     {
         if (event->type() != QEvent::Show || !watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
             return false;
+        auto *window = static_cast<QWidget *>(watched);
+        // A window the program has not placed opens over the window it
+        // belongs to, not in the screen's corner where it was created.
+        if (!window->testAttribute(Qt::WA_Moved) && fitted(window) && window->windowType() != Qt::SplashScreen)
+            centreOnOwner(window);
         // Once now, before the window is mapped, and once more when the
         // window system has placed it (it may report the place the window
         // was created at after the move made here).
-        auto *window = static_cast<QWidget *>(watched);
         fitWindow(window);
         QTimer::singleShot(0, window, [guard = QPointer<QWidget>(window)] {
             if (QWidget *w = guard.data(); w && w->isVisible())
@@ -202,11 +260,7 @@ void fitWindow(QWidget *w)
         return;
     const QRect available = screen->availableGeometry();
     const QRect client = w->geometry();
-    QRect frame = w->frameGeometry();
-    // Before the window manager has framed the window, its frame is guessed.
-    const bool decorated = !w->windowFlags().testFlag(Qt::FramelessWindowHint);
-    if (frame == client && decorated && QGuiApplication::platformName() == u"xcb")
-        frame = client.marginsAdded(QMargins(kGuessSide, kGuessTitle, kGuessSide, kGuessSide));
+    QRect frame = frameOf(w);
     const QMargins deco(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                         frame.bottom() - client.bottom());
     // Too large: shrink to the room there is, as far as the window allows.

@@ -28,6 +28,10 @@ enum Flag : unsigned {
     BareEntry = 4,  // a submenu whose entry in the parent menu stays unnamed
 };
 
+// Lets a greyed item of `menu` show its status tip when the mouse is over it,
+// in the status bar and as a tool tip (Qt shows neither for a greyed item).
+// Menus made by addMenu do this already.
+void showGreyedReasons(QMenu *menu);
 // A submenu named `name` under `parent` (a menu bar or a menu).
 QMenu *addMenu(QWidget *parent, const char *name, const char *caption, unsigned flags);
 // An item at the end of `menu`.

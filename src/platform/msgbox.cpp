@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 namespace vt {
 
@@ -47,6 +48,39 @@ QMessageBox::StandardButton standardOf(int result)
     }
 }
 
+// The window a box belongs to: the one the user works in, unless that is a
+// small tool window (a progress window), whose corner the box would cover;
+// then none, and the box opens over the program's main window as every
+// window the program shows unplaced does.
+QWidget *boxOwner()
+{
+    QWidget *active = QApplication::activeWindow();
+    return active && active->windowType() != Qt::Tool && active->windowType() != Qt::SplashScreen ? active : nullptr;
+}
+
+// A box the window manager maps without the focus (another window of the
+// program had it a moment before) is stacked under that window: once the box
+// is on the screen, it asks again to come to the front.
+class FrontOnceShown : public QObject {
+public:
+    explicit FrontOnceShown(QWidget *box)
+        : QObject(box), box_(box)
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && box_->windowHandle() == watched && box_->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            box_->raise();
+            box_->activateWindow();
+        }
+        return false;
+    }
+
+private:
+    QWidget *box_;
+};
+
 } // namespace
 
 QString buttonName(int result)
@@ -88,7 +122,7 @@ int MsgBox(const QString &prompt, int style, const QString &title)
     q.icon = iconName(style);
 
     const QString answer = answers::ask(q, [&]() -> QString {
-        QMessageBox box(QApplication::activeWindow());
+        QMessageBox box(boxOwner());
         box.setWindowTitle(q.title);
         box.setText(prompt);
         switch (style & 0x70) {
@@ -109,6 +143,14 @@ int MsgBox(const QString &prompt, int style, const QString &title)
         box.show();
         box.raise();
         box.activateWindow();
+        if (style & (vbSystemModal | vbMsgBoxSetForeground)) {
+            if (QWindow *handle = box.windowHandle()) {
+                // The message box sets its own window flags as it shows:
+                // the window is put on top once it exists.
+                handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+                handle->installEventFilter(new FrontOnceShown(&box));
+            }
+        }
         const int sb = box.exec();
         for (int r : results)
             if (standardOf(r) == sb)

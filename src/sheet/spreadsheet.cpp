@@ -4,6 +4,7 @@
 #include "sheet/spreadsheet.h"
 
 #include "platform/answers.h"
+#include "platform/commondlg.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "sheet/spreadsheet_data.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 
@@ -47,8 +47,30 @@ void refreshView(AppState &st)
 }
 // --- questions and events --------------------------------------------------------
 
+// The application's filter form "Desc (*.x), *.x, Desc2 (*.y), *.y" in the
+// platform's form "Desc (*.x)|*.x|Desc2 (*.y)|*.y".
+static QString platformFilter(const QString &filter)
+{
+    QStringList parts;
+    for (const QString &p : filter.split(u','))
+        parts << p.trimmed();
+    return parts.join(u'|');
+}
+
 QString ask(const Question &q)
 {
+    // File dialogs are the platform's, which start where the user expects
+    // and record where they started.
+    if (q.kind == QLatin1String("open") || q.kind == QLatin1String("save")) {
+        dialogs::FileRequest r;
+        r.save = q.kind == QLatin1String("save");
+        r.overwritePrompt = r.save;
+        r.title = q.title;
+        r.filter = platformFilter(q.filter);
+        r.defaultName = q.initial;
+        const std::optional<QStringList> chosen = dialogs::chooseFiles(r);
+        return chosen && !chosen->isEmpty() ? chosen->first() : QString();
+    }
     answers::Question aq;
     aq.kind = q.kind;
     aq.title = q.title;
@@ -58,12 +80,6 @@ QString ask(const Question &q)
     return answers::ask(aq, [&]() -> QString {
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             return q.defaultAnswer;
-        // The application's own filter form "Desc (*.x), *.x" becomes Qt's "Desc (*.x)".
-        QString filter = q.filter.section(u',', 0, 0).trimmed();
-        if (q.kind == QLatin1String("open"))
-            return QFileDialog::getOpenFileName(QApplication::activeWindow(), q.title, q.initial, filter);
-        if (q.kind == QLatin1String("save"))
-            return QFileDialog::getSaveFileName(QApplication::activeWindow(), q.title, q.initial, filter);
         bool ok = false;
         const QString v = QInputDialog::getMultiLineText(QApplication::activeWindow(), q.title, q.text,
                                                          q.defaultAnswer, &ok);
@@ -506,7 +522,10 @@ bool saveBook(const BookPtr &wb, bool forceAsk)
     BookData &d = wb->data();
     QString target = d.fullPath;
     if (forceAsk || target.isEmpty() || d.readOnly) {
-        const Variant v = wb->Application()->GetSaveAsFilename(d.fullPath.isEmpty() ? d.name + QStringLiteral(".xls") : d.fullPath);
+        // The file is written as an .xlsx workbook: the name proposed says so.
+        const QString proposed = d.fullPath.isEmpty() ? d.name + QStringLiteral(".xlsx") : d.fullPath;
+        const Variant v = wb->Application()->GetSaveAsFilename(
+            proposed, QStringLiteral("Workbook (*.xlsx), *.xlsx, CBoox files (*.xls), *.xls"));
         if (!v.isText())
             return false;
         target = v.toString();

@@ -437,6 +437,7 @@ void SpreadsheetWindow::applyVisibility()
         return;
     }
     refreshNow();
+    const bool appearing = !isVisible();
     applying_ = true;
     switch (app->state().windowState) {
     case xlMinimized: showMinimized(); break;
@@ -444,6 +445,12 @@ void SpreadsheetWindow::applyVisibility()
     default: showNormal(); break;
     }
     applying_ = false;
+    // A workbook that comes up is what the user is to look at: in front of
+    // the program's other windows, not under them.
+    if (appearing && app->state().windowState != xlMinimized) {
+        raise();
+        activateWindow();
+    }
 }
 
 void SpreadsheetWindow::scheduleRefresh()
@@ -458,6 +465,26 @@ void SpreadsheetWindow::scheduleRefresh()
 }
 
 void SpreadsheetWindow::refreshNow() { rebuild(); }
+
+// The window's title: the application's caption, which names the workbook at
+// its end (or the plain "Spreadsheet", which the workbook's name follows).
+// A Save As renames the workbook before its owner's next change of the
+// caption: the title names the new name at once.
+QString SpreadsheetWindow::titleFor(const QString &caption, const BookPtr &book)
+{
+    const QString name = book->data().name;
+    if (caption == QLatin1String("Spreadsheet"))
+        return caption + QStringLiteral(" - ") + name;
+    const QString ending = QStringLiteral(" - ") + name;
+    if (caption.endsWith(ending)) {
+        titledBook_ = book;
+        titledName_ = name;
+        return caption;
+    }
+    if (titledBook_.lock() == book && !titledName_.isEmpty() && caption.endsWith(QStringLiteral(" - ") + titledName_))
+        return caption.left(caption.size() - titledName_.size()) + name;
+    return caption;
+}
 
 void SpreadsheetWindow::rebuild()
 {
@@ -479,7 +506,7 @@ void SpreadsheetWindow::rebuild()
     BookData &bd = book->data();
     SheetPtr sheet = book->ActiveSheet();
     const SheetData &s = sheet->data();
-    setWindowTitle(caption == QLatin1String("Spreadsheet") ? caption + QStringLiteral(" - ") + bd.name : caption);
+    setWindowTitle(titleFor(caption, book));
 
     // Tabs of the visible sheets; each remembers its sheet's position.
     while (tabs_->count())

@@ -60,6 +60,7 @@ private:
     explicit SpreadsheetWindow(const AppPtr &app);
     void scheduleRefresh();
     void rebuild();
+    QString titleFor(const QString &caption, const BookPtr &book);
     void layoutPanes(int splitRow, int splitCol);
     QTableView *makeView(const char *name);
     void cellDoubleClicked(const QModelIndex &index);
@@ -83,6 +84,8 @@ private:
     bool pending_ = false;
     bool quiet_ = false;              // our own changes of the current cell
     bool applying_ = false;           // our own changes of the window state
+    std::weak_ptr<Workbook> titledBook_; // the workbook the caption last named,
+    QString titledName_;                 // and the name it had then
 };
 
 } // namespace vt::xl

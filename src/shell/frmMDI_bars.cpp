@@ -182,7 +182,9 @@ void frmMDI::buildStatusBar()
     sxbLines->setText(QStringLiteral("Line:999,999,999 tot:999,999,999 "));
     sxbLines->setFixedSize(sxbLines->sizeHint());
     sxbLines->clear();
-    SXB->addWidget(sxbLines, 1);
+    // A permanent panel: a message in the status bar (a menu's tip, where a
+    // print job went) shows beside the counter instead of over it.
+    SXB->insertPermanentWidget(0, sxbLines);
     // Names the CFile that takes the chronograph's shots while Shoot mode is on.
     sxbShots = new QLabel(SXB);
     sxbShots->setObjectName(QStringLiteral("sxbShots"));

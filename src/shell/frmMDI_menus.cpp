@@ -35,7 +35,7 @@ const Row kMenuBar[] = {
         Row::act("mnuFileSaveAll", "Sa&ve All", &M::mnuFileSaveAll),
         Row::act("mnuFileSaveSelectionAs", "Save Se&t As", &M::mnuFileSaveSelectionAs),
         Row::act("mnuFileRevert", "&Undo Erase", &M::mnuFileRevert, nullptr, 0,
-                 "Goes back to the CFile's saved file: for a CFile read from or saved to a file."),
+                 "Not available in this version: an erased CFile cannot be brought back here; reopen its file with File > Open."),
         Row::sep(),
         Row::sub("mnuCFiles", "CF&iles...", &M::mnuCFiles),
             Row::act("mnuViewDocumentProperties", "&Property", &M::mnuViewDocumentProperties),
@@ -97,7 +97,7 @@ const Row kMenuBar[] = {
         Row::act("mnuInsertTimeDate", "&Time && Date", &M::mnuInsertTimeDate),
         Row::act("mnuInsertSymbols", "ASCII &Symbol", &M::mnuInsertSymbols),
         Row::act("mnuInsertPathandFile", "&Directory", &M::mnuInsertPathandFile, nullptr, 0,
-                 "Inserts the CFile's folder and file name: for a CFile read from or saved to a file."),
+                 "Not available in this version: File > CFiles > Property shows the CFile's folder and file name."),
     Row::end(),
 
     Row::sub("mnuFormat", "F&ormat", &M::mnuFormat),
@@ -272,6 +272,7 @@ void frmMDI::buildMenus()
 
     mnuDebug = new QMenu(QStringLiteral("&Debug"), this);
     mnuDebug->setObjectName(QStringLiteral("mnuDebug"));
+    menutable::showGreyedReasons(mnuDebug);
     mnuDebugAction = menuBar()->addMenu(mnuDebug);
     mnuDebugAction->setObjectName(QStringLiteral("mnuDebugMenu"));
     buildMenuTable<frmMDI>(this, mnuDebug, kDebugMenu, self);
@@ -281,6 +282,7 @@ void frmMDI::buildPopup()
 {
     popMain = new QMenu(QStringLiteral("Popup"), this);
     popMain->setObjectName(QStringLiteral("popMain"));
+    menutable::showGreyedReasons(popMain);
     buildMenuTable<frmMDI>(this, popMain, kPopup, QStringLiteral("frmMDI"));
 }
 

@@ -6,6 +6,7 @@
 #include "shell/modApi.h"
 #include "shell/modNeighbours.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -45,7 +46,9 @@ void seeGPrgrs(int16_t mode)
         frmGPrgrs *w = frmGPrgrs::get();
         w->show();
         setOnTop(w);
-        w->raise();
+        // Not over a box that waits for the user's answer meanwhile.
+        if (!QApplication::activeModalWidget())
+            w->raise();
         w->repaint();
         break;
     }

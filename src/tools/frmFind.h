@@ -175,6 +175,7 @@ private:
     void clearHistory(int index);
     void setFormSize(int widthTwips, int heightTwips);
     bool replaceAllInOnePass();
+    bool refuseWhileAsking();
 
     int formWidth_ = 0;
     int formHeight_ = 0;

@@ -517,6 +517,8 @@ void frmFind::mexReplaceAll(int16_t mode)
 
 void frmFind::lodFind()
 {
+    if (refuseWhileAsking())
+        return;
     RichTextBox *box = activeBox();
     if (box && box->SelLength() > 0) {
         const QString text = cut(box->SelText());
@@ -533,6 +535,8 @@ void frmFind::lodFind()
 
 void frmFind::mdiFindReplace()
 {
+    if (refuseWhileAsking())
+        return;
     ws().bRepOpen = true;
     if (!chkFndPars())
         getFndPars();
@@ -550,9 +554,27 @@ void frmFind::mdiFindReplace()
 
 void frmFind::mdiFindNext()
 {
+    if (refuseWhileAsking())
+        return;
     if (!chkFndPars())
         getFndPars();
     mexFind(0, 0);
+    if (FindState.Found)
+        seeFndLine();
+}
+
+// While the question panel waits for its answer, the search that asked is
+// still running: a second one started from the main window would run inside
+// it and answer its question for it. The window comes to the front instead,
+// with the question that is waiting.
+bool frmFind::refuseWhileAsking()
+{
+    if (waiting_ == 0)
+        return false;
+    raise();
+    activateWindow();
+    QApplication::beep();
+    return true;
 }
 
 } // namespace vt

@@ -6,7 +6,9 @@
 
 #include "editor/frmDocument.h"
 #include "editor/modDocument.h"
+#include "editor/modMDIView.h"
 #include "platform/answers.h"
+#include "platform/controls.h"
 #include "platform/conversions.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
@@ -605,7 +607,8 @@ void frmFind::arrTxtFrames()
 void frmFind::seeFndLine()
 {
     if (RichTextBox *box = activeBox())
-        setWindowTitle(QStringLiteral("Found Text - Line: ") + QString::number(box->LineFromChar(box->SelStart())));
+        // The line the status bar's counter names, counted from 1.
+        setWindowTitle(QStringLiteral("Found Text - Line: ") + caretLineText(box));
 }
 
 bool frmFind::opnRepPanel()
@@ -623,10 +626,12 @@ int16_t frmFind::askQText(const QString &text, int32_t style)
 {
     const int low = style & 0xF;
     const int k = low == 3 ? 2 : low == 4 ? 1 : 0;
+    // The texts are written as captions: "&&" reads as one "&".
+    const QString shown = controls::withoutMark(text);
     answers::Question q;
     q.kind = QStringLiteral("box");
     q.title = windowTitle();
-    q.text = text;
+    q.text = shown;
     q.buttons = k == 0 ? QStringList{QStringLiteral("OK")}
               : k == 1 ? QStringList{QStringLiteral("Yes"), QStringLiteral("No")}
                        : QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")};
@@ -635,7 +640,7 @@ int16_t frmFind::askQText(const QString &text, int32_t style)
     q.defaultAnswer = q.buttons.last();
     const QString answer = answers::ask(q, [&]() -> QString {
         const QSize before = size();
-        showQuestionPanel(k, text);
+        showQuestionPanel(k, shown);
         iQAnswer = 2;
         // The window outlives the wait, whatever unloads it meanwhile, so
         // that the search that asked can end; an unload answers Cancel.

@@ -89,6 +89,9 @@ void frmGoTo::GotoLine_Click()
 {
     txtGo->setEnabled(true);
     txtGo_Change();
+    // The line number is what the user types next (the window takes the
+    // focus on its line box as it opens, too).
+    txtGo->setFocus();
 }
 
 void frmGoTo::GotoStart_Click()

@@ -209,4 +209,30 @@ bool XServer::activateAsUser(const QWidget *w)
     return true;
 }
 
+int XServer::stackingIndex(const QWidget *w)
+{
+    xcb_connection_t *c = connection();
+    const WId id = w ? w->internalWinId() : 0;
+    if (!c || !id)
+        return -1;
+    // The window manager lists the windows it manages bottom to top.
+    const QByteArray name("_NET_CLIENT_LIST_STACKING");
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr), &free);
+    if (!atom)
+        return -1;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> list(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr),
+        &free);
+    if (!list)
+        return -1;
+    const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / int(sizeof(xcb_window_t));
+    for (int i = 0; i < count; ++i)
+        if (windows[i] == xcb_window_t(id))
+            return i;
+    return -1;
+}
+
 } // namespace vttest

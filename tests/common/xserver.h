@@ -51,6 +51,9 @@ public:
     // click on its task bar entry does (a request it always follows, unlike
     // the program's own, which it may refuse as focus stealing).
     static bool activateAsUser(const QWidget *w);
+    // Where the window manager stacks a widget's window among the windows it
+    // manages: 0 at the bottom, higher above; -1 when it does not manage it.
+    static int stackingIndex(const QWidget *w);
 
 private:
     pid_t xvfb_ = 0;

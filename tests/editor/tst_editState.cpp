@@ -21,6 +21,8 @@
 #include "shell/frmMDI.h"
 #include "shell/modMain.h"
 #include "shell/modNeighbours.h"
+#include "editor/modEditorNbr.h"
+#include "tools/modEditorTools.h"
 
 using namespace vt;
 
@@ -296,6 +298,45 @@ private slots:
         updFgsMDI();
         QVERIFY(!fmt("Bullet")->isChecked());
         QVERIFY(!mdi->mnuBulletsSet->isEnabled());
+    }
+
+    // A new CFile has nothing to undo, with the user's default format,
+    // margins and tabs applied to it or not; an Undo that takes back the
+    // only edit leaves Undo greyed at once.
+    void undoFollowsWhatIsLeftToUndo_data()
+    {
+        QTest::addColumn<bool>("defaults");
+        QTest::newRow("plain") << false;
+        QTest::newRow("user's defaults") << true;
+    }
+    void undoFollowsWhatIsLeftToUndo()
+    {
+        QFETCH(bool, defaults);
+        const FontFmt fontWas = FontFmtDef;
+        const MargFmt margWas = MargFmtDef;
+        const int16_t tabsWere = TabFmtDef.TabDefalt;
+        if (defaults) {
+            installEditorTools();
+            FontFmtDef.FormatSetDefalt = 1;
+            MargFmtDef.MargDefalt = 1;
+            MargFmtDef.HangingIndent = 360;
+            TabFmtDef.TabDefalt = 1;
+        }
+        CreateNewCFile();
+        if (defaults)
+            installTools(nullptr);
+        FontFmtDef = fontWas;
+        MargFmtDef = margWas;
+        TabFmtDef.TabDefalt = tabsWere;
+        frmMDI *mdi = frmMDI::get();
+        frmDocument *doc = ActiveForm();
+        QVERIFY(!doc->rtfText->CanUndo());
+        QVERIFY(!mdi->mnuEditUndo->isEnabled());
+        QTest::keyClicks(doc->rtfText, QStringLiteral("x"));
+        QVERIFY(mdi->mnuEditUndo->isEnabled());
+        mdi->mnuEditUndo->trigger();
+        QCOMPARE(doc->rtfText->toPlainText(), QString());
+        QVERIFY(!mdi->mnuEditUndo->isEnabled());
     }
 
     void changedFlagDrivesSet2Clean()

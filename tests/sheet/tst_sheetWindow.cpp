@@ -287,6 +287,37 @@ private slots:
         QCOMPARE(win->tabs()->count(), 0);
     }
 
+    // Save As proposes a workbook's name and kind, and the title names the
+    // saved file at once, before the program renames its caption.
+    void saveAsProposesAWorkbookAndRetitles()
+    {
+        QTemporaryDir dir;
+        answers::queue(dir.filePath(QStringLiteral("shots.xlsx")));
+        win->saveAsAction()->trigger();
+        QCOMPARE(answers::asked().size(), 1);
+        const answers::Question q = answers::asked().at(0).question;
+        QCOMPARE(q.kind, QStringLiteral("save"));
+        QVERIFY2(q.text.contains(QStringLiteral("File name: Book1.xlsx\n")), qPrintable(q.text));
+        QVERIFY2(q.text.contains(QStringLiteral("Filter: Workbook (*.xlsx)|*.xlsx|")), qPrintable(q.text));
+        QVERIFY(wb->Saved());
+        QTRY_COMPARE(win->windowTitle(), QStringLiteral("Vantrell0_1 [COM1=ON} {Edit} - shots.xlsx"));
+        // The program's own caption, once it names the file, is the title.
+        app->setCaption(QStringLiteral("Vantrell0_1 [COM1=ON} - shots.xlsx"));
+        QTRY_COMPARE(win->windowTitle(), QStringLiteral("Vantrell0_1 [COM1=ON} - shots.xlsx"));
+    }
+
+    // A workbook window that comes up is in front, the active window.
+    void opensInFront()
+    {
+        app->setVisible(false);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        app->setVisible(true);
+        QVERIFY(QTest::qWaitForWindowActive(win));
+    }
+
     void saveAsIntoAnUnwritableFolderFailsCleanly()
     {
         answers::queue(QStringLiteral("/proc/vantrell/CBook.xls"));

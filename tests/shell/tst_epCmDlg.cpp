@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -95,6 +98,53 @@ private slots:
         answers::queue(QStringLiteral("/d/x.rtf|/d/y.rtf"));
         cmDlg.ShowSave();
         QCOMPARE(cmDlg.cFileName, QStringList{QStringLiteral("/d/x.rtf")});
+    }
+
+    // A file dialog starts in its initial folder when it has one, else where
+    // a file of the same kind (the same filter) was last chosen, else in the
+    // documents folder: never in the folder the program was started from.
+    void fileDialogsStartWhereTheUserExpects()
+    {
+        dialogs::forgetLastFolders();
+        const QString wasCurrent = QDir::currentPath();
+        QTemporaryDir launched, chosen;
+        QDir::setCurrent(launched.path());
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString fresh = QDir(docs).exists() ? docs : QDir::homePath();
+        auto startedIn = [] {
+            const QString text = answers::last().question.text;
+            return text.mid(text.lastIndexOf(QStringLiteral("Starts in: ")) + 11);
+        };
+
+        cmDlg.Filter = kFilter;
+        answers::queue(chosen.filePath(QStringLiteral("a.rtf")));
+        cmDlg.ShowOpen();
+        QCOMPARE(startedIn(), fresh);
+        // The same kind of file: where the last one was chosen; a bare name
+        // answered lands there too.
+        answers::queue(QStringLiteral("b.rtf"));
+        cmDlg.ShowSave();
+        QCOMPARE(startedIn(), chosen.path());
+        QCOMPARE(cmDlg.cFileName, QStringList{chosen.filePath(QStringLiteral("b.rtf"))});
+        // Another kind starts afresh; a cancelled dialog remembers nothing.
+        cmDlg.Filter = QStringLiteral("Log (*.log)|*.log|");
+        answers::queue(QStringLiteral("Cancel"));
+        cmDlg.ShowOpen();
+        QCOMPARE(startedIn(), fresh);
+        cmDlg.Filter = kFilter;
+        // A proposed name with a folder starts in that folder, and an initial
+        // folder wins over everything.
+        cmDlg.DefaultFilename = launched.filePath(QStringLiteral("c.rtf"));
+        answers::queue(QStringLiteral("Cancel"));
+        cmDlg.ShowSave();
+        QCOMPARE(startedIn(), launched.path());
+        cmDlg.DefaultFilename.clear();
+        cmDlg.InitialDir = launched.path();
+        answers::queue(QStringLiteral("Cancel"));
+        cmDlg.ShowOpen();
+        QCOMPARE(startedIn(), launched.path());
+        QDir::setCurrent(wasCurrent);
+        dialogs::forgetLastFolders();
     }
 
     void saveProposesTheDefaultName()

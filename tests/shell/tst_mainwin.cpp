@@ -1,11 +1,17 @@
 #include <cmath>
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 
 #include "notes/modNotesNbr.h"
 #include "platform/answers.h"
@@ -97,6 +103,36 @@ private slots:
         for (Form *f : forms::loaded())
             f->unload(vbFormCode);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A greyed menu item says why when the mouse is over it: in the status
+    // bar, and as a tool tip when the mouse rests there.
+    void greyedItemShowsItsReason()
+    {
+        frmMDI *mdi = frmMDI::get();
+        mdi->show();
+        QAction *item = mdi->mnuRemCtr;
+        item->setEnabled(false);
+        QMenu *menu = nullptr;
+        for (QMenu *m : mdi->findChildren<QMenu *>())
+            if (m->actions().contains(item))
+                menu = m;
+        QVERIFY(menu);
+        menu->popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QPoint at = menu->actionGeometry(item).center();
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), menu->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(menu, &move);
+        const QString why = QStringLiteral("Available while Interface > More is checked.");
+        QTRY_COMPARE(mdi->SXB->currentMessage(), why);
+        // A message stands beside the line counter, not over it.
+        QVERIFY(mdi->sxbLines->isVisible());
+        QHelpEvent rest(QEvent::ToolTip, at, menu->mapToGlobal(at));
+        QApplication::sendEvent(menu, &rest);
+        QTRY_COMPARE(QToolTip::text(), why);
+        menu->hide();
+        QToolTip::hideText();
     }
 
     void geometry_data()

@@ -7,11 +7,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/xserver.h"
 #include "editor/frmDocument.h"
@@ -23,9 +29,12 @@
 #include "platform/settings.h"
 #include "serial/frmTerminal.h"
 #include "shell/frmMDI.h"
+#include "shell/frmGPrgrs.h"
 #include "shell/frmSplash.h"
 #include "shell/modCrsFrms.h"
+#include "shell/modBusy.h"
 #include "shell/modMain.h"
+#include "shell/modPrgrs.h"
 #include "tools/frmPageMrgns.h"
 #include "tools/modSubsystems.h"
 
@@ -55,6 +64,18 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Centred over `over`, give or take what the window manager's frame and the
+// screen's edges move it by.
+bool nearCentre(const QRect &frame, const QRect &over)
+{
+    return std::abs(frame.center().x() - over.center().x()) <= 40 && std::abs(frame.center().y() - over.center().y()) <= 40;
+}
+
 } // namespace
 
 class TestOnScreen : public QObject {
@@ -68,6 +89,7 @@ private slots:
         if (!xserver->managed())
             QSKIP(qPrintable(QStringLiteral("needs a window manager: ") + xserver->why()));
         installSubsystems();
+        screenfit::fitEveryWindow(); // as the program's start does
         answers::reset();
         AppTitle = QStringLiteral("Vantrell0");
         // No port scan: the first CFile and the windows are what is looked at.
@@ -171,6 +193,96 @@ private slots:
             QVERIFY2(!vttest::XServer::viewable(w), qPrintable(nameOf(w)));
             QVERIFY2(!w->isVisible(), qPrintable(nameOf(w)));
         }
+    }
+
+    // A window the program shows without placing it opens over the main
+    // window, wholly on the screen, not in the screen's corner; the
+    // terminal leaves the toolbar button that hides it uncovered.
+    void unplacedWindowsOpenOverTheMainWindow()
+    {
+        frmMDI *mdi = frmMDI::get();
+        mdi->showNormal();
+        mdi->setGeometry(60, 60, 1000, 640);
+        settle();
+        if (frmTerminal *old = frmTerminal::instance())
+            old->unload(vbFormCode);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        togTerminal();
+        frmTerminal *term = frmTerminal::instance();
+        QVERIFY(term);
+        QVERIFY(QTest::qWaitFor([&] { return vttest::XServer::viewable(term); }, kScreenMs));
+        settle();
+        const QRect frame = term->frameGeometry();
+        QVERIFY2(term->screen()->availableGeometry().contains(frame), qPrintable(rectText(frame)));
+        QVERIFY2(nearCentre(frame, mdi->frameGeometry()), qPrintable(rectText(frame) + u' ' + rectText(mdi->frameGeometry())));
+        QWidget *button = mdi->tbrStandard->widgetForAction(toolButton(mdi, QStringLiteral("BTerminal")));
+        QVERIFY(button);
+        const QRect buttonRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY2(!frame.intersects(buttonRect), qPrintable(rectText(frame) + u' ' + rectText(buttonRect)));
+        togTerminal(); // hidden again by the same command
+        QTRY_VERIFY_WITH_TIMEOUT(!vttest::XServer::viewable(term), kScreenMs);
+    }
+
+    // The busy question of a running task comes above the task's
+    // stays-on-top progress window, over the main window, and stays above
+    // it while the progress goes on.
+    void busyQuestionComesAboveTheProgressWindow()
+    {
+        frmMDI *mdi = frmMDI::get();
+        seeGPrgrs(1);
+        QWidget *progress = frmGPrgrs::instance();
+        QVERIFY(progress);
+        QVERIFY(QTest::qWaitFor([&] { return vttest::XServer::viewable(progress); }, kScreenMs));
+        QVERIFY(!croTask(1)); // the running task holds the lock
+
+        struct Seen {
+            bool answered = false;
+            int box = -1;
+            int progress = -1;
+            QRect frame;
+        } seen;
+        // The real box on the screen: looked at once the window manager shows
+        // it and the task has shown its progress again, then answered with
+        // its default (No). A box not seen in time is closed, so that the
+        // test ends whatever happens.
+        QElapsedTimer since;
+        since.start();
+        bool progressed = false;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && vttest::XServer::viewable(box)) {
+                if (!progressed) {
+                    progressed = true;
+                    seeGPrgrs(3);
+                    return;
+                }
+                look.stop();
+                settle();
+                seen.box = vttest::XServer::stackingIndex(box);
+                seen.progress = vttest::XServer::stackingIndex(progress);
+                seen.frame = box->frameGeometry();
+                seen.answered = true;
+                box->button(QMessageBox::No)->click();
+            } else if (since.elapsed() > kScreenMs) {
+                look.stop();
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+            }
+        });
+        look.start();
+        answers::setScripted(false);
+        const bool refused = croTask(1);
+        answers::setScripted(true);
+        QVERIFY(refused);
+        croTask(2);
+        seeGPrgrs(0);
+        QVERIFY(seen.answered);
+        QVERIFY2(seen.box > seen.progress && seen.progress >= 0,
+                 qPrintable(QStringLiteral("box %1, progress %2").arg(seen.box).arg(seen.progress)));
+        QVERIFY2(mdi->screen()->availableGeometry().contains(seen.frame), qPrintable(rectText(seen.frame)));
+        QVERIFY2(nearCentre(seen.frame, mdi->frameGeometry()), qPrintable(rectText(seen.frame)));
     }
 };
 

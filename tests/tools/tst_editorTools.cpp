@@ -164,6 +164,8 @@ private slots:
         QVERIFY(frmGoTo::isLoaded());
         frmGoTo *dlg = frmGoTo::instance();
         QVERIFY(dlg->GotoLine->isChecked());
+        // The digits the user types first go into the line box.
+        QCOMPARE(dlg->focusWidget(), static_cast<QWidget *>(dlg->txtGo));
         QVERIFY(!dlg->cmdGo->isEnabled()); // an empty line number
         dlg->findChild<QRadioButton *>(option)->click();
         // Start and End need no number.

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -218,7 +219,8 @@ private slots:
         QCOMPARE(pressFind(f), 0);
         QCOMPARE(pressFind(f), -1);
         QVERIFY(lastText().contains(QStringLiteral("<DownLoop>")));
-        QVERIFY(lastText().endsWith(QStringLiteral("Cursor --> Bottom  &&  Top --> Cursor")));
+        // The direction's text reads as its caption: one "&".
+        QVERIFY(lastText().endsWith(QStringLiteral("Cursor --> Bottom  &  Top --> Cursor")));
     }
 
     void emptyFindTextSaysSo()
@@ -642,6 +644,50 @@ private slots:
         QCOMPARE(answers::last().question.buttons.size(), 3);
         QCOMPARE(f->askQText(QStringLiteral("q"), 1), int16_t(1));
         QCOMPARE(answers::last().question.buttons, QStringList{QStringLiteral("OK")});
+    }
+
+    // The caption names the found text's line as the status bar's counter
+    // does, counted from 1, and follows Find Next from the Search menu.
+    void captionNamesTheLineOfTheStatusBar()
+    {
+        newCFile(QStringLiteral("a\r\nx\r\nb\r\nx"));
+        frmFind *f = openFind();
+        setOptions(f, QStringLiteral("x"));
+        QCOMPARE(pressFind(f), 3);
+        QCOMPARE(f->windowTitle(), QStringLiteral("Found Text - Line: 2"));
+        QVERIFY2(frmMDI::get()->sxbLines->text().startsWith(QStringLiteral("Line:2 ")),
+                 qPrintable(frmMDI::get()->sxbLines->text()));
+        trigger("mnuSearchFindNext");
+        QCOMPARE(box()->SelStart(), 9);
+        QCOMPARE(f->windowTitle(), QStringLiteral("Found Text - Line: 4"));
+        QVERIFY(frmMDI::get()->sxbLines->text().startsWith(QStringLiteral("Line:4 ")));
+    }
+
+    // While the panel waits for an answer, a search started from the main
+    // window does not run inside the one that asked: the selection stays and
+    // the same question keeps waiting.
+    void noSearchRunsInsideAWaitingQuestion()
+    {
+        newCFile(QStringLiteral("x y x"), 1);
+        frmFind *f = openFind();
+        setOptions(f, QStringLiteral("x"));
+        answers::setScripted(false);
+        int selectionInside = -1;
+        bool stillAsking = false;
+        QTimer::singleShot(0, f, [&] {
+            trigger("mnuSearchFindNext");
+            trigger("mnuSearchReplace");
+            selectionInside = box()->SelStart();
+            stillAsking = f->picQBoz->isVisible() && !f->fraReplace->isVisible();
+            f->cmdQKeys[2]->click();
+        });
+        QCOMPARE(f->askQText(QStringLiteral("Clear Find History?"), 4), int16_t(7));
+        answers::setScripted(true);
+        QCOMPARE(selectionInside, 1);
+        QVERIFY(stillAsking);
+        // Once answered, the menu searches again.
+        trigger("mnuSearchFindNext");
+        QCOMPARE(box()->SelLength(), 1);
     }
 
     void questionPanelWaitsForAKey()
