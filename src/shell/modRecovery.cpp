@@ -32,7 +32,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Recovered");
 const QString kLivePrefix = QStringLiteral("Live ");
-constexpr int kSlice = RecoveryCopy::kSlice;
 
 QSet<QString> &livePaths()
 {
