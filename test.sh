@@ -38,7 +38,11 @@ one_round() {
   echo "== sanitizer build"
   vt_build build-asan $(vt_asan_args)
   echo "== sanitizer tests"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # clang 14's leak checker crashes while it walks the thread-local blocks of
+  # libraries loaded at run time (the system's user-database modules among
+  # them); without its hook on those blocks it still finds every leak, as the
+  # blocks themselves are ordinary heap that it follows.
+  ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" | tee build-asan/ctest.log
 
   if [ -x "$VT_ROOT/tests/fuzz/run-fuzz.sh" ]; then
