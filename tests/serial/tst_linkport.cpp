@@ -103,6 +103,19 @@ class TestLinkPort : public QObject {
 
     QString lastText() const { return answers::last().question.text; }
 
+    // A new CFile holding one line of the user's, with the link open to the
+    // unit; null when either fails.
+    frmDocument *sessionCFileOnOpenLink()
+    {
+        CreateNewCFile();
+        frmDocument *doc = ActiveForm();
+        if (!doc)
+            return nullptr;
+        doc->rtfText->SetText(QStringLiteral("Session\r\n"));
+        term->subOpenPort();
+        return sim.waitForPeer(true) ? doc : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -243,14 +256,9 @@ private slots:
 
     void shotsLandInTheActiveCFile()
     {
-        CreateNewCFile();
-        frmDocument *doc = ActiveForm();
+        frmDocument *doc = sessionCFileOnOpenLink();
         QVERIFY(doc);
         RichTextBox *rtf = doc->rtfText;
-        rtf->SetText(QStringLiteral("Session\r\n"));
-
-        term->subOpenPort();
-        QVERIFY(sim.waitForPeer(true));
         RxRoute[1] = true;
         sim.unit().armed = true;
         sim.fireShot(301.5);
@@ -550,13 +558,9 @@ private slots:
     void heldHalfLineWhenThePortGoes()
     {
         QFETCH(bool, deviceGoes);
-        CreateNewCFile();
-        frmDocument *doc = ActiveForm();
+        frmDocument *doc = sessionCFileOnOpenLink();
         QVERIFY(doc);
         RichTextBox *rtf = doc->rtfText;
-        rtf->SetText(QStringLiteral("Session\r\n"));
-        term->subOpenPort();
-        QVERIFY(sim.waitForPeer(true));
         CommControl *link = term->MSComm1;
         const int gatherMs = link->gatherMs();
         const auto restore = qScopeGuard([&] {
