@@ -13,7 +13,8 @@ namespace vt {
 
 QString xdgFolder(const char *variable, const QString &fallback)
 {
-    // The base directory specification ignores a relative path.
+    // A relative path in an XDG folder variable is ignored, as other desktop
+    // programs ignore it.
     const QString base = qEnvironmentVariable(variable);
     if (!base.isEmpty() && QDir::isAbsolutePath(base))
         return base;
