@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -219,6 +220,58 @@ int runStage(const QStringList &args)
     if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
         return -1;
     return p.exitCode();
+}
+
+bool haveCallgrind()
+{
+    static const bool have = !QStandardPaths::findExecutable(QStringLiteral("valgrind")).isEmpty();
+    return have;
+}
+
+qint64 instructionCount(const QString &program, const QStringList &args, const QStringList &collectOnly,
+                        const QStringList &env)
+{
+    if (!haveCallgrind())
+        return -1;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return -1;
+    const QString out = dir.filePath(QStringLiteral("callgrind.out"));
+    QStringList vgArgs{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + out};
+    for (const QString &fn : collectOnly)
+        vgArgs << QStringLiteral("--toggle-collect=") + fn;
+    vgArgs << program << args;
+    QProcess p;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    for (const QString &kv : env) {
+        const qsizetype eq = kv.indexOf(u'=');
+        if (eq > 0)
+            pe.insert(kv.left(eq), kv.mid(eq + 1));
+    }
+    p.setProcessEnvironment(pe);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("valgrind"), vgArgs);
+    if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    QFile f(out);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // "totals:" holds what was collected; "summary:" the same where collection
+    // was never switched off. Both count Ir, the first event.
+    qint64 total = -1;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        for (const char *key : {"totals:", "summary:"}) {
+            if (line.startsWith(key)) {
+                bool ok = false;
+                const qint64 n = line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong(&ok);
+                if (ok && (total < 0 || key[0] == 't'))
+                    total = n;
+            }
+        }
+    }
+    return total;
 }
 
 // --- the simulated chronograph's shot lines ----------------------------------

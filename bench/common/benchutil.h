@@ -89,6 +89,16 @@ int runMain(int argc, char **argv, const std::function<int(const QStringList &ar
 // Answers its exit code (-1 when it crashed or did not start).
 int runStage(const QStringList &args);
 
+// Instructions `program` executes under valgrind's callgrind, from start to
+// exit, or only inside the functions named in `collectOnly` (callgrind's
+// --toggle-collect patterns) when it is given. An instruction count does not
+// change with the machine's load, so it compares two programs on a busy
+// machine where the clock cannot. -1 when valgrind is missing or the run
+// failed. `env` is added to this process's environment.
+qint64 instructionCount(const QString &program, const QStringList &args, const QStringList &collectOnly = {},
+                        const QStringList &env = {});
+bool haveCallgrind();
+
 // CR LF lines exactly as the simulated chronograph sends them while its
 // sensors are armed: shot lines, and after every full string its statistics
 // lines and the block's end line. Runs the simulator on a pty and reads its
