@@ -393,6 +393,21 @@ bool waitCFileLineEnd(int quietMs, int boundMs)
 bool feedActiveCFile(const QString &text, bool startsLine, qsizetype openLen)
 {
     HeldText &h = held();
+    if (h.openLen > 0 && !h.doc) {
+        // The CFile the unit's line under way began in has been closed: the
+        // rest of that line would stand in another CFile as a piece of a line,
+        // so it goes into none. What follows its end begins lines of its own.
+        h.openLen = 0;
+        qsizetype end = 0;
+        while (end < text.size() && !isLineEnd(text.at(end)))
+            ++end;
+        if (end == text.size())
+            return false;
+        ++end;
+        if (end < text.size() && isLineEnd(text.at(end)) && text.at(end) != text.at(end - 1))
+            ++end;
+        return end == text.size() || feedActiveCFile(text.mid(end), true, openLen);
+    }
     frmDocument *doc = feedTarget();
     if (h.doc != doc) {
         // Whatever was held goes into the CFile that took it when it came.

@@ -71,8 +71,9 @@ bool appendLogCFile(const QString &text);
 // (a prompt left without its line end, a note typed at the end), a line end
 // goes first, so every received line begins one of its own. `openLen`: the
 // last this many characters written are a line of the unit's still under
-// way. Until it ends, its text goes on into the CFile it began in, and a log
-// line written meanwhile goes in before it rather than into its middle.
+// way. Until it ends, its text goes on into the CFile it began in (into none
+// once that CFile is closed), and a log line written meanwhile goes in before
+// it rather than into its middle.
 bool feedActiveCFile(const QString &text, bool startsLine = false, qsizetype openLen = 0);
 // Writes out whatever is held back.
 void flushCFileFeed();

@@ -615,7 +615,7 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return log().count(QLatin1String("_Av ")) >= 3 * (i + 1); }, 30000));
             mdi->mnuRemStop->trigger();
             QVERIFY2(!sim.unit().armed, qPrintable(log().right(1500)));
-            QVERIFY(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")));
+            QVERIFY2(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")), qPrintable(log().right(1500)));
         }
         QVERIFY(sim.waitIdle(30000));
         const QString tail = QString::fromLatin1(sim.sent().right(20));

@@ -2,6 +2,7 @@
 // capture log, the line table, the live-link queue, the reply buffer, the
 // active CFile and the panel's boxes see it.
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -660,7 +661,8 @@ private slots:
 
     // A line begun in Shoot mode that ends after Shoot mode has ended and its
     // CFile has been closed: the rest of it goes into no other CFile, and
-    // nobody is told that Shoot mode lost its CFile (it is not on).
+    // nobody is told that Shoot mode lost its CFile (it is not on). The lines
+    // after it are lines of their own.
     void lineEndsAfterItsCFileClosedOutsideShootMode_data()
     {
         QTest::addColumn<bool>("another");
@@ -678,11 +680,22 @@ private slots:
         RxRoute[1] = false;
         flushCFileFeed();
         session->bChanged = false;
+        const QPointer<frmDocument> closed(session);
         session->unload();
-        feed(QStringLiteral("0001\r\n"));
+        // The closed window is gone before the rest of the line comes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(closed.isNull());
+        feed(QStringLiteral("00"));
+        feed(QStringLiteral("01\r\nCAP:00002\r\n"));
         if (other)
             QCOMPARE(other->Text(), QStringLiteral("Other\r\n"));
         QVERIFY2(answers::asked().isEmpty(), qPrintable(answers::asked().value(0).question.text));
+        // A line in Shoot mode again goes into the CFile open now, whole.
+        if (other) {
+            RxRoute[1] = true;
+            feed(QStringLiteral("CAP:00003\r\n"));
+            QCOMPARE(other->Text(), QStringLiteral("Other\r\nCAP:00003\r\n"));
+        }
     }
 
     // A line cut short by the device going away, still held back for the
