@@ -212,6 +212,8 @@ private slots:
         QVERIFY(term);
         QVERIFY(QTest::qWaitFor([&] { return vttest::XServer::viewable(term); }, kScreenMs));
         settle();
+        QVERIFY(QTest::qWaitFor([&] { return term->frameGeometry().width() > 1 && term->frameGeometry().height() > 1; },
+                                kScreenMs));
         const QRect frame = term->frameGeometry();
         QVERIFY2(term->screen()->availableGeometry().contains(frame), qPrintable(rectText(frame)));
         QVERIFY2(nearCentre(frame, mdi->frameGeometry()), qPrintable(rectText(frame) + u' ' + rectText(mdi->frameGeometry())));
@@ -258,8 +260,12 @@ private slots:
                     seeGPrgrs(3);
                     return;
                 }
-                look.stop();
+                // Its place is known once the window manager's answer to
+                // the mapping has come back: until then Qt has only a size.
                 settle();
+                if (box->frameGeometry().width() <= 1 || box->frameGeometry().height() <= 1)
+                    return;
+                look.stop();
                 seen.box = vttest::XServer::stackingIndex(box);
                 seen.progress = vttest::XServer::stackingIndex(progress);
                 seen.frame = box->frameGeometry();
