@@ -1,6 +1,7 @@
 #include "platform/commondlg.h"
 
 #include "platform/answers.h"
+#include "platform/waiting.h"
 #include "platform/conversions.h"
 #include "platform/forms.h"
 #include "platform/printer.h"
@@ -372,7 +373,7 @@ std::optional<QStringList> chooseFiles(const FileRequest &r)
         }
         if (!r.defaultName.isEmpty())
             dlg.selectFile(r.defaultName);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        if ((waiting::modal(&dlg), dlg.result() != QDialog::Accepted) || dlg.selectedFiles().isEmpty())
             return std::nullopt;
         return dlg.selectedFiles();
     };
@@ -400,7 +401,7 @@ std::optional<FontChoice> chooseFont(const FontChoice &initial, int minSize, int
     const answers::Question q = dialogQuestion(QStringLiteral("font"), QStringLiteral("Font"), fontText(initial));
     auto show = [&]() -> std::optional<FontChoice> {
         FontColorDialog dlg(initial, owner());
-        if (dlg.exec() != QDialog::Accepted)
+        if ((waiting::modal(&dlg), dlg.result() != QDialog::Accepted))
             return std::nullopt;
         return dlg.choice();
     };
@@ -422,7 +423,7 @@ std::optional<uint32_t> chooseColor(uint32_t initial, const QList<uint32_t> &cus
         for (int i = 0; i < customColors.size() && i < QColorDialog::customCount(); ++i)
             QColorDialog::setCustomColor(i, colorFromNumber(customColors[i]));
         QColorDialog dlg(colorFromNumber(initial), owner());
-        if (dlg.exec() != QDialog::Accepted)
+        if ((waiting::modal(&dlg), dlg.result() != QDialog::Accepted))
             return std::nullopt;
         return numberFromColor(dlg.selectedColor());
     };
@@ -445,7 +446,7 @@ std::optional<Margins> choosePageMargins(const Margins &m, MarginUnit shownIn)
         layout.setMargins(given);
         sheet.setPageLayout(layout);
         QPageSetupDialog dlg(&sheet, owner());
-        if (dlg.exec() != QDialog::Accepted)
+        if ((waiting::modal(&dlg), dlg.result() != QDialog::Accepted))
             return std::nullopt;
         const QMarginsF got = sheet.pageLayout().margins(unit);
         // A margin the user left alone keeps its exact value: the dialog shows

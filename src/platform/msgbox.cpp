@@ -1,6 +1,7 @@
 #include "platform/msgbox.h"
 
 #include "platform/answers.h"
+#include "platform/waiting.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -151,7 +152,9 @@ int MsgBox(const QString &prompt, int style, const QString &title)
                 handle->installEventFilter(new FrontOnceShown(&box));
             }
         }
-        const int sb = box.exec();
+        waiting::modal(&box);
+        // Escape counts as the box's escape button; the close box as none.
+        const int sb = box.clickedButton() ? int(box.standardButton(box.clickedButton())) : int(QMessageBox::NoButton);
         for (int r : results)
             if (standardOf(r) == sb)
                 return buttonName(r);

@@ -1,6 +1,7 @@
 #include "platform/spelling.h"
 
 #include "platform/answers.h"
+#include "platform/waiting.h"
 
 #include <hunspell.hxx>
 
@@ -276,7 +277,7 @@ bool checkText(Checker &checker, QString &text)
             if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
                 return q.defaultAnswer;
             SpellingDialog dlg(word, suggestions, QApplication::activeWindow());
-            dlg.exec();
+            waiting::modal(&dlg);
             switch (dlg.choice()) {
             case Choice::Ignore:
                 return QStringLiteral("Ignore");

@@ -173,12 +173,15 @@ void modal(QWidget *window)
         return;
     Depth depth;
     const Qt::WindowModality before = window->windowModality();
-    // Modality takes effect when a window is shown.
-    window->hide();
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // Modality takes effect when a window is shown; a box already shown
+    // modal (placed and put in front by its owner) stays as it is.
+    if (!window->isVisible() || before != Qt::ApplicationModal) {
+        window->hide();
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
     // Handlers that run during the wait may delete the window.
     const QPointer<QWidget> alive(window);
     if (window->isVisible()) {

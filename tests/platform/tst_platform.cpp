@@ -1,6 +1,9 @@
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/answers.h"
@@ -137,6 +140,54 @@ private slots:
         answers::queueKeyed(QStringLiteral("second"), QStringLiteral("Retry"));
         QCOMPARE(MsgBox(QStringLiteral("the second one"), vbRetryCancel), int(vbRetry));
         QCOMPARE(MsgBox(QStringLiteral("first"), vbRetryCancel), int(vbCancel));
+    }
+
+    // A box on the screen, answered as a person does: a button, Escape, the
+    // close box. The wait for it is the program's one waiting primitive.
+    void realBoxAnswers_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result");
+        QTest::newRow("No clicked") << int(vbYesNo) << "click No" << int(vbNo);
+        QTest::newRow("Escape") << int(vbYesNoCancel) << "Escape" << int(vbCancel);
+        QTest::newRow("close box, OK only") << int(vbOKOnly) << "close" << int(vbOK);
+        QTest::newRow("close box, Retry and Cancel") << int(vbRetryCancel) << "close" << int(vbCancel);
+    }
+    void realBoxAnswers()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        bool answered = false;
+        int looks = 0;
+        QTimer look;
+        look.setInterval(10);
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                // A box that never shows ends the wait all the same.
+                if (++looks > 3000 && QApplication::activeModalWidget()) {
+                    look.stop();
+                    QApplication::activeModalWidget()->close();
+                }
+                return;
+            }
+            look.stop();
+            answered = true;
+            if (how == QLatin1String("Escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (how == QLatin1String("close"))
+                box->close();
+            else
+                box->button(QMessageBox::No)->click();
+        });
+        look.start();
+        answers::setScripted(false);
+        const int got = MsgBox(QStringLiteral("Go on?"), style);
+        answers::setScripted(true);
+        QVERIFY(answered);
+        QCOMPARE(got, result);
     }
 
     void answersFileAndAskLog()
