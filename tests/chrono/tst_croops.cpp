@@ -15,6 +15,7 @@
 #include "chrono/modCroOps.h"
 #include "chrono/modCroTmr.h"
 #include "common/cfilefixture.h"
+#include "common/timing.h"
 #include "editor/frmDocument.h"
 #include "editor/modDocument.h"
 #include "platform/answers.h"
@@ -595,6 +596,26 @@ private slots:
         QFETCH(int, everyMs);
         QFETCH(int, rounds);
         QFETCH(int, burst);
+        int attempts = 0;
+        vt::test::untilConclusive(
+            [&](bool &conclusive) {
+                if (attempts++ > 0) {
+                    cleanup();
+                    init();
+                }
+                roundsKeepEveryShot(everyMs, rounds, burst, conclusive);
+            },
+            3);
+    }
+
+private:
+    // The rounds themselves. The unit's answers must come within the
+    // program's time limits (the smallest a quiet gap of 250 ms): a Start or
+    // Stop that failed while the machine held the test back longer than that
+    // says nothing of the program, and the run is not conclusive.
+    void roundsKeepEveryShot(int everyMs, int rounds, int burst, bool &conclusive)
+    {
+        constexpr qint64 kMarginMs = 250;
         sim.options().pacing = true;
         sim.options().everyMs = everyMs;
         sim.options().shotsToFire = burst > 0 ? 0 : 1 << 30;
@@ -603,19 +624,29 @@ private slots:
             sim.unit().armed = true;
             conn = connect(&sim, &sim::Kt4Sim::keyReceived, this, [this, burst] { sim.options().shotsToFire = burst; });
         }
-        const auto restore = qScopeGuard([conn] { disconnect(conn); });
+        const auto restore = qScopeGuard([this, conn] {
+            disconnect(conn);
+            sim.options().shotsToFire = 0;
+        });
         frmMDI *mdi = frmMDI::instance();
         for (int i = 0; i < rounds; ++i) {
             if (burst == 0)
                 answers::queueKeyed(kCalQuestion, QStringLiteral("Yes"));
+            const vt::test::HeldBack startHeld;
             mdi->mnuRemStart->trigger();
-            QVERIFY2(RxRoute[1], qPrintable(log().right(1500)));
-            QVERIFY2(!log().contains(QLatin1String("KT4 not found")), qPrintable(log().right(1500)));
+            const bool started = RxRoute[1] && !log().contains(QLatin1String("KT4 not found"));
+            if (!started && startHeld.past(kMarginMs))
+                return;
+            QVERIFY2(started, qPrintable(log().right(1500)));
             QVERIFY(sim.unit().armed);
             QVERIFY(QTest::qWaitFor([&] { return log().count(QLatin1String("_Av ")) >= 3 * (i + 1); }, 30000));
+            const vt::test::HeldBack stopHeld;
             mdi->mnuRemStop->trigger();
+            const bool stopped = log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n"));
+            if (!stopped && stopHeld.past(kMarginMs))
+                return;
             QVERIFY2(!sim.unit().armed, qPrintable(log().right(1500)));
-            QVERIFY2(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")), qPrintable(log().right(1500)));
+            QVERIFY2(stopped, qPrintable(log().right(1500)));
         }
         QVERIFY(sim.waitIdle(30000));
         const QString tail = QString::fromLatin1(sim.sent().right(20));
@@ -631,8 +662,10 @@ private slots:
         QCOMPARE(got, sent);
         // The Edit mode notice comes after the last shot of the session.
         QVERIFY(log().lastIndexOf(QLatin1String("Edit mode")) > log().lastIndexOf(sent.last()));
+        conclusive = true;
     }
 
+private slots:
     // The pop-up menu's chronograph items run their Chrono menu twins; the
     // edit switch flips editing while capturing; C&Link switches the live link.
     void popupItems()

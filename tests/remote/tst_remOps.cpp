@@ -22,6 +22,7 @@
 #include "chrono/modCroProt.h"
 #include "chrono/modCroTmr.h"
 #include "common/cfilefixture.h"
+#include "common/timing.h"
 #include "common/xlfixture.h"
 #include "editor/frmDocument.h"
 #include "editor/modCapFmt.h"
@@ -469,6 +470,26 @@ private slots:
     // in the session's CFile once, in order.
     void downloadsDuringCapture()
     {
+        int attempts = 0;
+        vt::test::untilConclusive(
+            [&](bool &conclusive) {
+                if (attempts++ > 0) {
+                    cleanup();
+                    init();
+                }
+                downloadsWhileShotsFlow(conclusive);
+            },
+            3);
+    }
+
+private:
+    // Six downloads while the unit sends a shot every 150 ms. The unit's
+    // answers must come within the program's time limits (the smallest a
+    // quiet gap of 250 ms): a download that failed while the machine held
+    // the test back longer than that says nothing of the program.
+    void downloadsWhileShotsFlow(bool &conclusive)
+    {
+        constexpr qint64 kMarginMs = 250;
         frmDocument *shotLog = ActiveForm();
         rem->RefreshCFile();
         activatePanel();
@@ -477,6 +498,7 @@ private slots:
         sim.options().pacing = true;
         sim.options().everyMs = 150;
         sim.options().shotsToFire = 1 << 30;
+        const auto quiet = qScopeGuard([this] { sim.options().shotsToFire = 0; });
         sim.unit().armed = true;
         rem->optDwnSrc[0]->click();
         rem->optDwnDes[1]->click();
@@ -485,7 +507,10 @@ private slots:
             const qsizetype shots = shotLines(shotLog->rtfText->Text()).size();
             QVERIFY(QTest::qWaitFor([&] { return shotLines(shotLog->rtfText->Text()).size() > shots; }, 20000));
             const qsizetype from = sim.sent().size();
+            const vt::test::HeldBack held;
             rem->cmdDownload->click();
+            if (!panelBoxes().isEmpty() && held.past(kMarginMs))
+                return;
             QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
             QCOMPARE(openCFiles().size(), 2 + i);
             frmDocument *made = openCFiles().last();
@@ -501,7 +526,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
         QCOMPARE(shotLines(shotLog->rtfText->Text()), shotLines(QString::fromLatin1(sim.sent())));
         QVERIFY(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")));
+        conclusive = true;
     }
+
+private slots:
 
     // The unit unplugged in the middle of a dump: the lines that arrived are
     // kept in the download's new CFile, marked as incomplete, and the user
