@@ -600,6 +600,7 @@ private slots:
         vt::test::untilConclusive(
             [&](bool &conclusive) {
                 if (attempts++ > 0) {
+                    vttest::drainSimLine(sim, term);
                     cleanup();
                     init();
                 }
@@ -641,12 +642,17 @@ private:
             QVERIFY(sim.unit().armed);
             QVERIFY(QTest::qWaitFor([&] { return log().count(QLatin1String("_Av ")) >= 3 * (i + 1); }, 30000));
             const vt::test::HeldBack stopHeld;
+            const bool stopEnabled = mdi->mnuRemStop->isEnabled();
+            const qsizetype askedBefore = answers::asked().size();
             mdi->mnuRemStop->trigger();
+            QString why = QStringLiteral("Stop %1; ").arg(stopEnabled ? "enabled" : "disabled");
+            for (qsizetype k = askedBefore; k < answers::asked().size(); ++k)
+                why += QStringLiteral("asked: ") + answers::asked().at(k).question.text + u'\n';
             const bool stopped = log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n"));
             if (!stopped && stopHeld.past(kMarginMs))
                 return;
             QVERIFY2(!sim.unit().armed, qPrintable(log().right(1500)));
-            QVERIFY2(stopped, qPrintable(log().right(1500)));
+            QVERIFY2(stopped, qPrintable(why + log().right(1500)));
         }
         QVERIFY(sim.waitIdle(30000));
         const QString tail = QString::fromLatin1(sim.sent().right(20));

@@ -129,4 +129,12 @@ void quietSimLine(vt::sim::Kt4Sim &sim)
     sim.clearSent();
 }
 
+void drainSimLine(vt::sim::Kt4Sim &sim, vt::frmTerminal *term)
+{
+    sim.options().shotsToFire = 0;
+    QVERIFY(sim.waitIdle(30000));
+    const QString tail = QString::fromLatin1(sim.sent().right(20));
+    QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
+}
+
 } // namespace vttest

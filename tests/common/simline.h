@@ -55,4 +55,9 @@ void endLinkCase(vt::frmTerminal *term);
 // last case left on the line drained and forgotten on both sides.
 void quietSimLine(vt::sim::Kt4Sim &sim);
 
+// Ends what a case left under way before it runs again: the unit fires no
+// more, everything it sent has been sent and shown in the terminal, so the
+// program is between two of the unit's lines.
+void drainSimLine(vt::sim::Kt4Sim &sim, vt::frmTerminal *term);
+
 } // namespace vttest

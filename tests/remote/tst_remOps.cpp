@@ -474,6 +474,7 @@ private slots:
         vt::test::untilConclusive(
             [&](bool &conclusive) {
                 if (attempts++ > 0) {
+                    vttest::drainSimLine(sim, term);
                     cleanup();
                     init();
                 }
