@@ -596,17 +596,11 @@ private slots:
         QFETCH(int, everyMs);
         QFETCH(int, rounds);
         QFETCH(int, burst);
-        int attempts = 0;
-        vt::test::untilConclusive(
-            [&](bool &conclusive) {
-                if (attempts++ > 0) {
-                    vttest::drainSimLine(sim, term);
-                    cleanup();
-                    init();
-                }
-                roundsKeepEveryShot(everyMs, rounds, burst, conclusive);
-            },
-            3);
+        vt::test::untilConclusive([&](bool &conclusive) { roundsKeepEveryShot(everyMs, rounds, burst, conclusive); }, 3, [this] {
+            vttest::drainSimLine(sim, term);
+            cleanup();
+            init();
+        });
     }
 
 private:

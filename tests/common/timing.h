@@ -21,9 +21,14 @@ namespace vt::test {
 // inside an attempt ends the test function at once. When no attempt came to a
 // verdict the test function is marked skipped; what it does after this call
 // (putting back what it set) still runs.
-inline void untilConclusive(const std::function<void(bool &conclusive)> &attempt, int tries = 20)
+// `between` runs before every attempt after the first (to put the case back
+// as it was at the start).
+inline void untilConclusive(const std::function<void(bool &conclusive)> &attempt, int tries = 20,
+                            const std::function<void()> &between = {})
 {
     for (int i = 0; i < tries; ++i) {
+        if (i > 0 && between)
+            between();
         bool conclusive = false;
         attempt(conclusive);
         if (conclusive || QTest::currentTestFailed())

@@ -470,17 +470,11 @@ private slots:
     // in the session's CFile once, in order.
     void downloadsDuringCapture()
     {
-        int attempts = 0;
-        vt::test::untilConclusive(
-            [&](bool &conclusive) {
-                if (attempts++ > 0) {
-                    vttest::drainSimLine(sim, term);
-                    cleanup();
-                    init();
-                }
-                downloadsWhileShotsFlow(conclusive);
-            },
-            3);
+        vt::test::untilConclusive([&](bool &conclusive) { downloadsWhileShotsFlow(conclusive); }, 3, [this] {
+            vttest::drainSimLine(sim, term);
+            cleanup();
+            init();
+        });
     }
 
 private:
