@@ -6,7 +6,9 @@
 
 #include <QVarLengthArray>
 
+#include <array>
 #include <charconv>
+#include <string>
 #include <cmath>
 #include <cstring>
 
@@ -678,17 +680,174 @@ private:
 
 } // namespace
 
+namespace {
+
+// Formulas written down a column (a row of shots after another) mostly
+// differ only in the rows they name: "=MIN(E5:E9)", "=MIN(E5:E10)". Such a
+// formula is read once for its shape, its text with the row numbers of its
+// cell references cut out; a later formula of the same shape takes that
+// parse with its own rows put in, without lexing or parsing it again.
+//
+// A row number here is a run of ASCII digits right after a letter, or after
+// a "$" right after a letter. A shape is kept only where every such run is
+// the row of one end of a cell reference and every cell reference's rows
+// are such runs; a run anywhere else ("LOG10(", "Sheet2!A1", "1E5", a text
+// in quotes) leaves the formula to be read in full each time.
+struct RowCuts {
+    std::u16string skeleton;                     // the text without its row runs
+    std::vector<uint32_t> at;                    // where each run was cut, in the skeleton
+    std::vector<uint32_t> from;                  // where each run began, in the text
+    std::vector<int32_t> rows;                   // each run's number
+    size_t hash = 0;
+};
+
+bool isAsciiLetter16(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// False when a run is no row a reference may name (too long, 0, past the
+// last row): the formula is then read in full, which says why it fails.
+bool cutRows(const QString &text, RowCuts *cuts)
+{
+    cuts->skeleton.clear();
+    cuts->at.clear();
+    cuts->from.clear();
+    cuts->rows.clear();
+    const auto *s = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    size_t h = 0x9E3779B97F4A7C15u;
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = s[i];
+        const bool digit = c >= u'0' && c <= u'9';
+        if (digit && i > 0 && (isAsciiLetter16(s[i - 1]) || (s[i - 1] == u'$' && i > 1 && isAsciiLetter16(s[i - 2])))) {
+            qsizetype j = i;
+            int32_t row = 0;
+            while (j < n && s[j] >= u'0' && s[j] <= u'9' && j - i < 8)
+                row = row * 10 + (s[j++] - u'0');
+            if (j - i > 7 || row < 1 || row > MaxRows)
+                return false;
+            cuts->at.push_back(uint32_t(cuts->skeleton.size()));
+            cuts->from.push_back(uint32_t(i));
+            cuts->rows.push_back(row);
+            h = (h ^ (0x10000u + cuts->skeleton.size())) * 0x100000001B3u;
+            i = j;
+            continue;
+        }
+        cuts->skeleton.push_back(c);
+        h = (h ^ c) * 0x100000001B3u;
+        ++i;
+    }
+    cuts->hash = h;
+    return true;
+}
+
+// A parse kept for its shape, with where each reference takes its rows.
+struct Shape {
+    struct Patch {
+        int32_t node;                            // a Ref node of `expr`
+        RefEnd a, b;                             // its ends as read, rows to be put in
+        int32_t rowA, rowB;                      // the runs giving their rows (index into RowCuts::rows)
+    };
+    bool valid = false;
+    std::u16string skeleton;
+    std::vector<uint32_t> at;
+    FormulaExpr expr;
+    std::vector<Patch> patches;
+};
+
+// The run of `cuts` that begins inside [start, end) from run `next` on; -1 for none.
+int32_t runIn(const RowCuts &cuts, size_t next, qsizetype start, qsizetype end)
+{
+    return next < cuts.from.size() && qsizetype(cuts.from[next]) >= start && qsizetype(cuts.from[next]) < end
+        ? int32_t(next)
+        : -1;
+}
+
+// Where the references of a parsed formula take their rows, matched against
+// its row runs; false when they do not pair up one to one.
+bool patchesOf(const std::vector<Token> &toks, const FormulaExpr &expr, const RowCuts &cuts,
+               std::vector<Shape::Patch> *patches)
+{
+    patches->clear();
+    size_t next = 0;                             // the next run to pair
+    size_t node = 0;                             // the next Ref node to pair
+    for (const Token &t : toks) {
+        if (t.type != Token::Ref)
+            continue;
+        while (node < expr.nodes.size() && expr.nodes[node].kind != FormulaNode::Ref)
+            ++node;
+        if (node >= expr.nodes.size())
+            return false;
+        Shape::Patch p{int32_t(node++), t.a, t.b, -1, -1};
+        // Only a cell end names its row by a run; a whole row's number is part of the shape.
+        const bool cellA = t.a.col && t.a.row, cellB = t.range && t.b.col && t.b.row;
+        if (cellA) {
+            p.rowA = runIn(cuts, next, t.refStart, t.end);
+            if (p.rowA < 0)
+                return false;
+            ++next;
+        }
+        if (cellB) {
+            p.rowB = runIn(cuts, next, t.refStart, t.end);
+            if (p.rowB < 0)
+                return false;
+            ++next;
+        } else if (!t.range) {
+            p.rowB = p.rowA;
+        }
+        // A run the reference did not take is no row of it.
+        if (runIn(cuts, next, t.refStart, t.end) >= 0)
+            return false;
+        patches->push_back(p);
+    }
+    return next == cuts.rows.size();
+}
+
+// Parses the whole text into `out`; false on a syntax error.
+bool parseInto(const QString &text, FormulaExpr *out, std::vector<Token> *toks)
+{
+    out->nodes.clear();
+    out->args.clear();
+    out->texts.clear();
+    return text.startsWith(u'=') && Lexer(text).run(toks) && Parser(*toks, out).parse();
+}
+
+} // namespace
+
 const FormulaExpr *parseFormula(const QString &text, QString *error)
 {
-    TokenList toks;
-    if (text.startsWith(u'=') && Lexer(text).run(&*toks)) {
+    // A few dozen shapes cover what a workbook's columns hold; a shape that
+    // meets another of the same slot takes its place.
+    thread_local std::array<Shape, 64> shapes;
+    thread_local RowCuts cuts;
+    if (text.startsWith(u'=') && cutRows(text, &cuts)) {
+        Shape &shape = shapes[cuts.hash % shapes.size()];
+        if (shape.valid && shape.skeleton == cuts.skeleton && shape.at == cuts.at) {
+            for (const Shape::Patch &p : shape.patches) {
+                RefEnd a = p.a, b = p.b;
+                if (p.rowA >= 0)
+                    a.row = cuts.rows[size_t(p.rowA)];
+                if (p.rowB >= 0)
+                    b.row = cuts.rows[size_t(p.rowB)];
+                const Area area = areaOf(a, b);
+                shape.expr.nodes[size_t(p.node)].p.area = {area.r1, area.c1, area.r2, area.c2};
+            }
+            return &shape.expr;
+        }
+        TokenList toks;
+        if (parseInto(text, &shape.expr, &*toks)) {
+            shape.valid = patchesOf(*toks, shape.expr, cuts, &shape.patches);
+            if (shape.valid) {
+                shape.skeleton = cuts.skeleton;
+                shape.at = cuts.at;
+            }
+            return &shape.expr;
+        }
+        shape.valid = false;
+    } else {
         // Parsed into lists kept from one formula to the next; the sheet
         // that takes the formula copies them into its own pools.
         thread_local FormulaExpr scratch;
-        scratch.nodes.clear();
-        scratch.args.clear();
-        scratch.texts.clear();
-        if (Parser(*toks, &scratch).parse())
+        TokenList toks;
+        if (parseInto(text, &scratch, &*toks))
             return &scratch;
     }
     if (error)

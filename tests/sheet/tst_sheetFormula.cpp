@@ -121,6 +121,55 @@ private slots:
             QCOMPARE(got.displayText(), expected.displayText());
     }
 
+    // A formula of the shape of one read before (the same text but for the
+    // rows its cell references name) takes its own rows; anything else that
+    // looks like a row number (a sheet's name, an exponent, a row past the
+    // sheet) keeps the formula from passing for that shape.
+    void formulasOfOneShapeTakeTheirOwnRows_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<double>("expected");                      // NaN: 1004 is raised
+        const double raised = std::nan("");
+        QTest::newRow("range") << "=MIN(G2:G9)" << "=MIN(G4:G7)" << 16.0;
+        QTest::newRow("range read backwards") << "=MAX(G9:G2)" << "=MAX(G5:G1)" << 25.0;
+        QTest::newRow("range turned round") << "=MAX(G2:G9)" << "=MAX(G9:G3)" << 81.0;
+        QTest::newRow("absolute rows") << "=$G$3+G4" << "=$G$5+G6" << 61.0;
+        QTest::newRow("lower case") << "=g2*2" << "=g3*2" << 18.0;
+        QTest::newRow("many digits") << "=G2+G3" << "=G12+G1" << 145.0;
+        QTest::newRow("another sheet") << "=G2*iSetup!$D$6" << "=G3*iSetup!$D$6" << 9 * 0.3048;
+        QTest::newRow("digit in a sheet's name") << "=Sheet3!A1+G2" << "=Sheet3!A2+G3" << 9.0;
+        QTest::newRow("exponent") << "=1E2+G2" << "=1E3+G2" << 1004.0;
+        QTest::newRow("whole columns") << "=MIN(G:G)+G2" << "=MIN(G:G)+G3" << 10.0;
+        QTest::newRow("whole rows") << "=MIN(3:3)+G2" << "=MIN(4:4)+G2" << 8.0;
+        QTest::newRow("row past the sheet") << "=G5" << "=G1048577" << raised;
+        QTest::newRow("row 0") << "=G5" << "=G0" << raised;
+    }
+    void formulasOfOneShapeTakeTheirOwnRows()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(double, expected);
+        for (int r = 1; r <= 12; ++r)
+            data->Cells(r, 7)->setValue(double(r * r));
+        data->Range(QStringLiteral("D4"))->setValue(4.0);          // row 4's smallest number
+        data->Range(QStringLiteral("X5"))->setFormula(first);
+        RangePtr cell = data->Range(QStringLiteral("X6"));
+        if (std::isnan(expected)) {
+            RtError caught(0);
+            try {
+                cell->setFormula(second);
+            } catch (const RtError &e) {
+                caught = e;
+            }
+            QCOMPARE(caught.number, 1004);
+            return;
+        }
+        cell->setFormula(second);
+        QCOMPARE(cell->Formula(), second);
+        QVERIFY2(std::fabs(cell->Value().number() - expected) < 1e-9, qPrintable(cell->Value().displayText()));
+    }
+
     void recalculatesWhenACellChanges()
     {
         RangePtr avg = data->Range(QStringLiteral("N9"));
