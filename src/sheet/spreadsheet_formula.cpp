@@ -1007,6 +1007,15 @@ struct Eval {
                 }
                 const NodeRect &a = arg->p.area;
                 const bool whole = sh->eachStored(a.r1, a.c1, a.r2, a.c2, [&](int, int, const Cell &cell) {
+                    // A constant is read in place: a number counts, an error
+                    // stops, anything else is passed over.
+                    if (!cell.hasFormula()) {
+                        switch (Variant::Type(cell.type)) {
+                        case Variant::Type::Number: out->push_back(cell.num); return true;
+                        case Variant::Type::Error: *err = Variant(CellError(int(cell.num))); return false;
+                        default: return true;
+                        }
+                    }
                     const Variant v = evaluateCell(cell, *sh);
                     if (v.isError()) {
                         *err = v;
