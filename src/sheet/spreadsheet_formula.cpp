@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <string>
 #include <cmath>
@@ -747,6 +748,7 @@ struct Shape {
         int32_t rowA, rowB;                      // the runs giving their rows (index into RowCuts::rows)
     };
     bool valid = false;
+    size_t hash = 0;
     std::u16string skeleton;
     std::vector<uint32_t> at;
     FormulaExpr expr;
@@ -807,20 +809,54 @@ bool parseInto(const QString &text, FormulaExpr *out, std::vector<Token> *toks)
     out->nodes.clear();
     out->args.clear();
     out->texts.clear();
+    out->shape = 0;
+    out->rowRefs.clear();
+    out->rows.clear();
     return text.startsWith(u'=') && Lexer(text).run(toks) && Parser(*toks, out).parse();
+}
+
+// Numbers shapes across threads, so that a sheet tells one shape from another.
+std::atomic<uint64_t> lastShape{0};
+
+// Marks a new shape's parse as one a sheet may share: each reference whose
+// rows are the formula's takes both of its rows from them (a reference
+// with only one of them, or a formula of very many rows, is not shared).
+void shareable(Shape &shape, const RowCuts &cuts)
+{
+    FormulaExpr &e = shape.expr;
+    e.rows = cuts.rows;
+    if (cuts.rows.size() > 255)
+        return;
+    for (const Shape::Patch &p : shape.patches) {
+        if (p.rowA < 0 && p.rowB < 0)
+            continue;                            // whole columns or rows: part of the shape
+        if (p.rowA < 0 || p.rowB < 0) {
+            e.rowRefs.clear();
+            return;
+        }
+        e.rowRefs.push_back({p.node, p.rowA, p.rowB});
+    }
+    e.shape = ++lastShape;
 }
 
 } // namespace
 
 const FormulaExpr *parseFormula(const QString &text, QString *error)
 {
-    // A few dozen shapes cover what a workbook's columns hold; a shape that
-    // meets another of the same slot takes its place.
-    thread_local std::array<Shape, 64> shapes;
+    // A few dozen shapes cover what a workbook's columns hold; a new shape
+    // takes the place of the one read longest ago.
+    thread_local std::array<Shape, 32> shapes;
+    thread_local size_t oldest = 0;
     thread_local RowCuts cuts;
     if (text.startsWith(u'=') && cutRows(text, &cuts)) {
-        Shape &shape = shapes[cuts.hash % shapes.size()];
-        if (shape.valid && shape.skeleton == cuts.skeleton && shape.at == cuts.at) {
+        Shape *found = nullptr;
+        for (Shape &sh : shapes)
+            if (sh.valid && sh.hash == cuts.hash && sh.skeleton == cuts.skeleton && sh.at == cuts.at) {
+                found = &sh;
+                break;
+            }
+        if (found) {
+            Shape &shape = *found;
             for (const Shape::Patch &p : shape.patches) {
                 RefEnd a = p.a, b = p.b;
                 if (p.rowA >= 0)
@@ -830,14 +866,19 @@ const FormulaExpr *parseFormula(const QString &text, QString *error)
                 const Area area = areaOf(a, b);
                 shape.expr.nodes[size_t(p.node)].p.area = {area.r1, area.c1, area.r2, area.c2};
             }
+            shape.expr.rows = cuts.rows;
             return &shape.expr;
         }
+        Shape &shape = shapes[oldest];
         TokenList toks;
         if (parseInto(text, &shape.expr, &*toks)) {
             shape.valid = patchesOf(*toks, shape.expr, cuts, &shape.patches);
             if (shape.valid) {
+                shape.hash = cuts.hash;
                 shape.skeleton = cuts.skeleton;
                 shape.at = cuts.at;
+                oldest = (oldest + 1) % shapes.size();
+                shareable(shape, cuts);
             }
             return &shape.expr;
         }
@@ -915,8 +956,18 @@ struct Eval {
     const SheetData &home;
     const FormulaNode *nodes;
     const int32_t *args;
+    const int32_t *rows;                         // a shared formula's own rows
 
     const FormulaNode &node(int32_t i) const { return nodes[i]; }
+
+    // The cells a reference names; a Rows node's rows are the formula's.
+    NodeRect area(const FormulaNode &n) const
+    {
+        if (n.kind != FormulaNode::Rows)
+            return n.p.area;
+        const int32_t a = rows[n.p.area.r1], b = rows[n.p.area.r2];
+        return {std::min(a, b), n.p.area.c1, std::max(a, b), n.p.area.c2};
+    }
 
     const SheetData *sheetOf(const FormulaNode &n) const
     {
@@ -956,13 +1007,15 @@ struct Eval {
         case FormulaNode::Str: return Variant(home.string(n.text));
         case FormulaNode::Bool: return Variant(n.p.num != 0);
         case FormulaNode::Err: return Variant(n.p.err);
-        case FormulaNode::Ref: {
+        case FormulaNode::Ref:
+        case FormulaNode::Rows: {
             const SheetData *sh = sheetOf(n);
             if (!sh)
                 return Variant(CellError::Ref);
-            if (!n.single())
+            const NodeRect a = area(n);
+            if (a.r1 != a.r2 || a.c1 != a.c2)
                 return Variant(CellError::Value);
-            return sh->value(n.p.area.r1, n.p.area.c1);
+            return sh->value(a.r1, a.c1);
         }
         case FormulaNode::Neg: {
             const Variant v = toNumber(scalar(n.p.kids.a));
@@ -999,13 +1052,13 @@ struct Eval {
         for (int32_t k = 0; k < f.p.kids.b; ++k) {
             const int32_t argIndex = args[f.p.kids.a + k];
             const FormulaNode *arg = &node(argIndex);
-            if (arg->kind == FormulaNode::Ref) {
+            if (arg->kind == FormulaNode::Ref || arg->kind == FormulaNode::Rows) {
                 const SheetData *sh = sheetOf(*arg);
                 if (!sh) {
                     *err = Variant(CellError::Ref);
                     return false;
                 }
-                const NodeRect &a = arg->p.area;
+                const NodeRect a = area(*arg);
                 const bool whole = sh->eachStored(a.r1, a.c1, a.r2, a.c2, [&](int, int, const Cell &cell) {
                     // A constant is read in place: a number counts, an error
                     // stops, anything else is passed over.
@@ -1099,7 +1152,7 @@ Variant compute(const Cell &cell, const SheetData &sheet)
     }
     f.evaluating = true;
     ++evalDepth;
-    Variant v = Eval{sheet, sheet.nodesOf(f), sheet.argsOf(f)}.scalar(f.root);
+    Variant v = Eval{sheet, sheet.nodesOf(f), sheet.argsOf(f), sheet.rowsOf(f)}.scalar(f.root);
     --evalDepth;
     f.evaluating = false;
     if (v.isEmpty())

@@ -268,6 +268,20 @@ int32_t SheetData::internString(const QString &s)
     return i;
 }
 
+std::pair<uint32_t, uint32_t> SheetData::addNodes(const FormulaExpr &parsed)
+{
+    const auto nodes = uint32_t(nodes_.size()), args = uint32_t(args_.size());
+    roomFor(nodes_, parsed.nodes.size());
+    roomFor(args_, parsed.args.size());
+    for (FormulaNode n : parsed.nodes) {
+        if (n.text >= 0)
+            n.text = internString(parsed.texts[size_t(n.text)]);
+        nodes_.push_back(n);
+    }
+    args_.insert(args_.end(), parsed.args.begin(), parsed.args.end());
+    return {nodes, args};
+}
+
 void SheetData::setFormula(Cell &c, QStringView text, const FormulaExpr *parsed, const Variant &stored)
 {
     clearContent(c);
@@ -288,20 +302,40 @@ void SheetData::setFormula(Cell &c, QStringView text, const FormulaExpr *parsed,
     f.textLen = uint32_t(utf8.size());
     roomFor(formulaText_, size_t(utf8.size()) + 1);
     formulaText_.append(utf8.constData(), size_t(utf8.size()) + 1);    // with its NUL, for the file writer
-    if (parsed) {
-        f.nodes = uint32_t(nodes_.size());
+    if (parsed && parsed->shape) {
+        // The shape's block, made when the sheet first meets the shape; the
+        // formula keeps its rows.
+        auto it = shared_.find(parsed->shape);
+        if (it == shared_.end()) {
+            const auto [nodes, args] = addNodes(*parsed);
+            for (const FormulaExpr::RowRef &r : parsed->rowRefs) {
+                FormulaNode &n = nodes_[nodes + uint32_t(r.node)];
+                n.kind = FormulaNode::Rows;
+                n.p.area.r1 = r.rowA;
+                n.p.area.r2 = r.rowB;
+            }
+            it = shared_.emplace(parsed->shape, SharedBlock{nodes, uint32_t(parsed->nodes.size()), args,
+                                                            uint32_t(parsed->args.size()), parsed->root})
+                     .first;
+        }
+        const SharedBlock &b = it->second;
+        f.shared = true;
+        f.nodes = b.nodes;
+        f.nodeCount = b.nodeCount;
+        f.args = b.args;
+        f.argCount = b.argCount;
+        f.root = b.root;
+        f.rows = uint32_t(rows_.size());
+        f.rowCount = uint8_t(parsed->rows.size());
+        roomFor(rows_, parsed->rows.size());
+        rows_.insert(rows_.end(), parsed->rows.begin(), parsed->rows.end());
+    } else if (parsed) {
+        const auto [nodes, args] = addNodes(*parsed);
+        f.nodes = nodes;
         f.nodeCount = uint32_t(parsed->nodes.size());
-        f.args = uint32_t(args_.size());
+        f.args = args;
         f.argCount = uint32_t(parsed->args.size());
         f.root = parsed->root;
-        roomFor(nodes_, parsed->nodes.size());
-        roomFor(args_, parsed->args.size());
-        for (FormulaNode n : parsed->nodes) {
-            if (n.text >= 0)
-                n.text = internString(parsed->texts[size_t(n.text)]);
-            nodes_.push_back(n);
-        }
-        args_.insert(args_.end(), parsed->args.begin(), parsed->args.end());
     } else {
         f.cached = stored;
     }
@@ -315,15 +349,20 @@ void SheetData::releaseFormula(Cell &c)
         return;
     Formula &f = formulas_[c.ref];
     deadText_ += f.textLen + 1;
-    deadNodes_ += f.nodeCount;
-    deadArgs_ += f.argCount;
+    if (f.shared) {
+        deadRows_ += f.rowCount;                 // its shape's block stays for the others
+    } else {
+        deadNodes_ += f.nodeCount;
+        deadArgs_ += f.argCount;
+    }
     f = Formula();
     freeFormulas_.push_back(c.ref);
     c.flags &= uint8_t(~Cell::HasFormula);
     c.ref = 0;
     // Pools that are mostly the leftovers of replaced formulas are packed
     // again, so that rewriting cells does not grow the sheet.
-    if (deadNodes_ > 4096 && deadNodes_ * 2 > nodes_.size())
+    if ((deadNodes_ > 4096 && deadNodes_ * 2 > nodes_.size()) || (deadRows_ > 4096 && deadRows_ * 2 > rows_.size())
+        || (deadText_ > 65536 && deadText_ * 2 > formulaText_.size()))
         compactFormulas();
 }
 
@@ -332,17 +371,32 @@ void SheetData::compactFormulas()
     std::string text;
     std::vector<FormulaNode> nodes;
     std::vector<int32_t> args;
+    std::vector<int32_t> rows;
     std::vector<QString> strings;
     QHash<QString, int32_t> stringIndex;
+    // Where each shared block still in use went: by its old place among the nodes.
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> movedBlocks;
     text.reserve(formulaText_.size() - deadText_);
     nodes.reserve(nodes_.size() - deadNodes_);
     args.reserve(args_.size() - deadArgs_);
+    rows.reserve(rows_.size() - deadRows_);
     for (Formula &f : formulas_) {
         if (!f.live)
             continue;
         const auto textAt = uint32_t(text.size());
         text.append(formulaText_, f.text, f.textLen + 1);
         f.text = textAt;
+        if (f.shared) {
+            const auto rowsAt = uint32_t(rows.size());
+            rows.insert(rows.end(), rows_.begin() + f.rows, rows_.begin() + f.rows + f.rowCount);
+            f.rows = rowsAt;
+            if (const auto moved = movedBlocks.find(f.nodes); moved != movedBlocks.end()) {
+                f.nodes = moved->second.first;
+                f.args = moved->second.second;
+                continue;
+            }
+        }
+        const uint32_t oldNodes = f.nodes;
         const auto nodesAt = uint32_t(nodes.size());
         for (uint32_t k = 0; k < f.nodeCount; ++k) {
             FormulaNode n = nodes_[f.nodes + k];
@@ -361,13 +415,28 @@ void SheetData::compactFormulas()
         const auto argsAt = uint32_t(args.size());
         args.insert(args.end(), args_.begin() + f.args, args_.begin() + f.args + f.argCount);
         f.args = argsAt;
+        if (f.shared)
+            movedBlocks.emplace(oldNodes, std::make_pair(f.nodes, f.args));
+    }
+    // The shapes no formula uses any longer are forgotten; a formula of
+    // such a shape written later makes its block again.
+    for (auto it = shared_.begin(); it != shared_.end();) {
+        const auto moved = movedBlocks.find(it->second.nodes);
+        if (moved == movedBlocks.end()) {
+            it = shared_.erase(it);
+            continue;
+        }
+        it->second.nodes = moved->second.first;
+        it->second.args = moved->second.second;
+        ++it;
     }
     formulaText_ = std::move(text);
     nodes_ = std::move(nodes);
     args_ = std::move(args);
+    rows_ = std::move(rows);
     strings_ = std::move(strings);
     stringIndex_ = std::move(stringIndex);
-    deadText_ = deadNodes_ = deadArgs_ = 0;
+    deadText_ = deadNodes_ = deadArgs_ = deadRows_ = 0;
 }
 
 QString SheetData::formulaText(const Cell &c) const

@@ -240,6 +240,34 @@ private slots:
         QCOMPARE(scratch->Value().number(), 1499.0);
     }
 
+    // Formulas of one shape down a column share their parse, each with its
+    // own rows; rewriting many of them packs the pools, after which the
+    // others still read their own rows, give back their own texts and follow
+    // changes, and a formula of the shape written afresh works as well.
+    void formulasOfOneShapeAfterThePoolsArePacked()
+    {
+        const auto shaped = [](int r) { return QStringLiteral("=G%1*2+MIN(G1:G%1)").arg(r); };
+        for (int r = 1; r <= 300; ++r) {
+            data->Cells(r, 7)->setValue(double(r));
+            data->Cells(r, 8)->setFormula(shaped(r));
+        }
+        for (int round = 0; round < 40; ++round)
+            for (int r = 1; r <= 150; ++r)
+                data->Cells(r, 8)->setFormula(QStringLiteral("=G%1+%2").arg(r).arg(1000 + round));
+        for (int r : {1, 150}) {
+            QCOMPARE(data->Cells(r, 8)->Formula(), QStringLiteral("=G%1+1039").arg(r));
+            QCOMPARE(data->Cells(r, 8)->Value().number(), r + 1039.0);
+        }
+        for (int r : {151, 200, 300}) {
+            QCOMPARE(data->Cells(r, 8)->Formula(), shaped(r));
+            QCOMPARE(data->Cells(r, 8)->Value().number(), 2.0 * r + 1);
+        }
+        data->Cells(1, 7)->setValue(-5.0);
+        QCOMPARE(data->Cells(300, 8)->Value().number(), 600.0 - 5);
+        data->Cells(301, 8)->setFormula(shaped(250));
+        QCOMPARE(data->Cells(301, 8)->Value().number(), 500.0 - 5);
+    }
+
     void circularAndLongChainsEndCleanly()
     {
         data->Range(QStringLiteral("Z1"))->setFormula(QStringLiteral("=Z2+1"));
