@@ -86,6 +86,7 @@ struct Formula {
     int32_t root = -1;                           // -1: it did not parse; `cached` is the result stored with it
     bool live = false;
     bool shared = false;                         // its nodes and arguments are its shape's
+    bool ownText = true;                         // false: `text` is its shape's, its rows left out
     uint8_t rowCount = 0;                        // its rows, in the sheet's rows of shared formulas
     uint32_t rows = 0;
     mutable bool evaluating = false;             // cycle guard
@@ -174,7 +175,8 @@ struct SheetData {
     void setFormula(Cell &c, QStringView text, const FormulaExpr *parsed, const Variant &stored = Variant());
     const Formula &formula(const Cell &c) const { return formulas_[c.ref]; }
     QString formulaText(const Cell &c) const;
-    // The formula's text as UTF-8, ended by a NUL; valid until the sheet's next change.
+    // The formula's text as UTF-8, ended by a NUL; valid until the sheet's
+    // next change or the next call.
     const char *formulaUtf8(const Cell &c) const;
     // What the user typed: the formula, or the constant's text.
     QString entryText(const Cell &c) const;
@@ -251,6 +253,8 @@ private:
     int32_t internString(const QString &s);
     // A parse's nodes (their texts interned) and arguments at the pools' ends: where they begin.
     std::pair<uint32_t, uint32_t> addNodes(const FormulaExpr &parsed);
+    // A text, ended by a NUL, at the end of the formula texts: where it begins.
+    uint32_t addFormulaText(const QByteArray &utf8);
     void compactFormulas();
 
     std::vector<std::unique_ptr<Page>> pages_;
@@ -270,10 +274,15 @@ private:
     std::vector<QString> strings_;               // sheet names and texts in formulas, each once
     QHash<QString, int32_t> stringIndex_;
     // The blocks of the shapes met, by the parser's number for each shape.
+    // Its text (a mark where each row goes), or none (textLen 0) where the
+    // formulas keep texts of their own.
     struct SharedBlock {
         uint32_t nodes, nodeCount, args, argCount;
         int32_t root;
+        uint32_t text, textLen;
     };
+    static constexpr char RowMark = '\x01';
+    mutable std::string textScratch_;            // formulaUtf8's answer for a formula of a shape's text
     std::unordered_map<uint64_t, SharedBlock> shared_;
     std::vector<int32_t> rows_;                  // the rows of shared formulas
     size_t deadText_ = 0, deadNodes_ = 0, deadArgs_ = 0, deadRows_ = 0; // pool entries of formulas let go
@@ -315,6 +324,9 @@ struct FormulaExpr {
     };
     std::vector<RowRef> rowRefs;
     std::vector<int32_t> rows;
+    // Its text without its rows, and where each row was cut out of it.
+    const std::u16string *skeleton = nullptr;
+    const std::vector<uint32_t> *cutAt = nullptr;
 };
 // Parses "=..." into an expression kept by the thread until its next parse;
 // on a syntax error returns null and sets *error.

@@ -723,7 +723,9 @@ bool cutRows(const QString &text, RowCuts *cuts)
             int32_t row = 0;
             while (j < n && s[j] >= u'0' && s[j] <= u'9' && j - i < 8)
                 row = row * 10 + (s[j++] - u'0');
-            if (j - i > 7 || row < 1 || row > MaxRows)
+            // A row written with a leading zero is read in full: the shape
+            // gives its rows back without one.
+            if (j - i > 7 || row < 1 || row > MaxRows || s[i] == u'0')
                 return false;
             cuts->at.push_back(uint32_t(cuts->skeleton.size()));
             cuts->from.push_back(uint32_t(i));
@@ -810,6 +812,8 @@ bool parseInto(const QString &text, FormulaExpr *out, std::vector<Token> *toks)
     out->args.clear();
     out->texts.clear();
     out->shape = 0;
+    out->skeleton = nullptr;
+    out->cutAt = nullptr;
     out->rowRefs.clear();
     out->rows.clear();
     return text.startsWith(u'=') && Lexer(text).run(toks) && Parser(*toks, out).parse();
@@ -837,6 +841,8 @@ void shareable(Shape &shape, const RowCuts &cuts)
         e.rowRefs.push_back({p.node, p.rowA, p.rowB});
     }
     e.shape = ++lastShape;
+    e.skeleton = &shape.skeleton;
+    e.cutAt = &shape.at;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "sheet/spreadsheet_data.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace vt::xl {
 
@@ -268,6 +269,14 @@ int32_t SheetData::internString(const QString &s)
     return i;
 }
 
+uint32_t SheetData::addFormulaText(const QByteArray &utf8)
+{
+    const auto at = uint32_t(formulaText_.size());
+    roomFor(formulaText_, size_t(utf8.size()) + 1);
+    formulaText_.append(utf8.constData(), size_t(utf8.size()) + 1);    // with its NUL, for the file writer
+    return at;
+}
+
 std::pair<uint32_t, uint32_t> SheetData::addNodes(const FormulaExpr &parsed)
 {
     const auto nodes = uint32_t(nodes_.size()), args = uint32_t(args_.size());
@@ -297,11 +306,6 @@ void SheetData::setFormula(Cell &c, QStringView text, const FormulaExpr *parsed,
     Formula &f = formulas_[i];
     f = Formula();
     f.live = true;
-    const QByteArray utf8 = text.toUtf8();
-    f.text = uint32_t(formulaText_.size());
-    f.textLen = uint32_t(utf8.size());
-    roomFor(formulaText_, size_t(utf8.size()) + 1);
-    formulaText_.append(utf8.constData(), size_t(utf8.size()) + 1);    // with its NUL, for the file writer
     if (parsed && parsed->shape) {
         // The shape's block, made when the sheet first meets the shape; the
         // formula keeps its rows.
@@ -314,11 +318,34 @@ void SheetData::setFormula(Cell &c, QStringView text, const FormulaExpr *parsed,
                 n.p.area.r1 = r.rowA;
                 n.p.area.r2 = r.rowB;
             }
+            // The shape's text, a mark for each row; a text holding the mark
+            // itself keeps texts of its own.
+            uint32_t textAt = 0, textLen = 0;
+            const std::u16string &skeleton = *parsed->skeleton;
+            if (skeleton.find(char16_t(RowMark)) == std::u16string::npos) {
+                QString marked;
+                size_t from = 0;
+                for (uint32_t at : *parsed->cutAt) {
+                    marked += QStringView(skeleton.data() + from, qsizetype(at - from));
+                    marked += QChar(RowMark);
+                    from = at;
+                }
+                marked += QStringView(skeleton.data() + from, qsizetype(skeleton.size() - from));
+                const QByteArray utf8 = marked.toUtf8();
+                textAt = addFormulaText(utf8);
+                textLen = uint32_t(utf8.size());
+            }
             it = shared_.emplace(parsed->shape, SharedBlock{nodes, uint32_t(parsed->nodes.size()), args,
-                                                            uint32_t(parsed->args.size()), parsed->root})
+                                                            uint32_t(parsed->args.size()), parsed->root, textAt,
+                                                            textLen})
                      .first;
         }
         const SharedBlock &b = it->second;
+        if (b.textLen > 0) {
+            f.text = b.text;
+            f.textLen = b.textLen;
+            f.ownText = false;
+        }
         f.shared = true;
         f.nodes = b.nodes;
         f.nodeCount = b.nodeCount;
@@ -339,6 +366,11 @@ void SheetData::setFormula(Cell &c, QStringView text, const FormulaExpr *parsed,
     } else {
         f.cached = stored;
     }
+    if (f.ownText) {
+        const QByteArray utf8 = text.toUtf8();
+        f.text = addFormulaText(utf8);
+        f.textLen = uint32_t(utf8.size());
+    }
     c.ref = i;
     c.flags |= Cell::HasFormula;
 }
@@ -348,7 +380,8 @@ void SheetData::releaseFormula(Cell &c)
     if (!c.hasFormula())
         return;
     Formula &f = formulas_[c.ref];
-    deadText_ += f.textLen + 1;
+    if (f.ownText)
+        deadText_ += f.textLen + 1;
     if (f.shared) {
         deadRows_ += f.rowCount;                 // its shape's block stays for the others
     } else {
@@ -375,7 +408,10 @@ void SheetData::compactFormulas()
     std::vector<QString> strings;
     QHash<QString, int32_t> stringIndex;
     // Where each shared block still in use went: by its old place among the nodes.
-    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> movedBlocks;
+    struct Moved {
+        uint32_t nodes, args, text;
+    };
+    std::unordered_map<uint32_t, Moved> movedBlocks;
     text.reserve(formulaText_.size() - deadText_);
     nodes.reserve(nodes_.size() - deadNodes_);
     args.reserve(args_.size() - deadArgs_);
@@ -383,18 +419,23 @@ void SheetData::compactFormulas()
     for (Formula &f : formulas_) {
         if (!f.live)
             continue;
-        const auto textAt = uint32_t(text.size());
-        text.append(formulaText_, f.text, f.textLen + 1);
-        f.text = textAt;
         if (f.shared) {
             const auto rowsAt = uint32_t(rows.size());
             rows.insert(rows.end(), rows_.begin() + f.rows, rows_.begin() + f.rows + f.rowCount);
             f.rows = rowsAt;
-            if (const auto moved = movedBlocks.find(f.nodes); moved != movedBlocks.end()) {
-                f.nodes = moved->second.first;
-                f.args = moved->second.second;
-                continue;
-            }
+        }
+        const auto moved = f.shared ? movedBlocks.find(f.nodes) : movedBlocks.end();
+        if (f.ownText || moved == movedBlocks.end()) {
+            const auto textAt = uint32_t(text.size());
+            text.append(formulaText_, f.text, f.textLen + 1);
+            f.text = textAt;
+        } else {
+            f.text = moved->second.text;
+        }
+        if (moved != movedBlocks.end()) {
+            f.nodes = moved->second.nodes;
+            f.args = moved->second.args;
+            continue;
         }
         const uint32_t oldNodes = f.nodes;
         const auto nodesAt = uint32_t(nodes.size());
@@ -416,7 +457,7 @@ void SheetData::compactFormulas()
         args.insert(args.end(), args_.begin() + f.args, args_.begin() + f.args + f.argCount);
         f.args = argsAt;
         if (f.shared)
-            movedBlocks.emplace(oldNodes, std::make_pair(f.nodes, f.args));
+            movedBlocks.emplace(oldNodes, Moved{f.nodes, f.args, f.text});
     }
     // The shapes no formula uses any longer are forgotten; a formula of
     // such a shape written later makes its block again.
@@ -426,8 +467,11 @@ void SheetData::compactFormulas()
             it = shared_.erase(it);
             continue;
         }
-        it->second.nodes = moved->second.first;
-        it->second.args = moved->second.second;
+        it->second.nodes = moved->second.nodes;
+        it->second.args = moved->second.args;
+        // A shape whose formulas kept texts of their own has none to move.
+        if (it->second.textLen > 0)
+            it->second.text = moved->second.text;
         ++it;
     }
     formulaText_ = std::move(text);
@@ -443,13 +487,28 @@ QString SheetData::formulaText(const Cell &c) const
 {
     if (!c.hasFormula())
         return QString();
-    const Formula &f = formula(c);
-    return QString::fromUtf8(formulaText_.data() + f.text, qsizetype(f.textLen));
+    return QString::fromUtf8(formulaUtf8(c));
 }
 
 const char *SheetData::formulaUtf8(const Cell &c) const
 {
-    return formulaText_.data() + formula(c).text;
+    const Formula &f = formula(c);
+    const char *text = formulaText_.data() + f.text;
+    if (f.ownText)
+        return text;
+    // The shape's text with the formula's rows where its marks are.
+    textScratch_.clear();
+    const int32_t *rows = rowsOf(f);
+    for (uint32_t k = 0; k < f.textLen; ++k) {
+        if (text[k] != RowMark) {
+            textScratch_ += text[k];
+            continue;
+        }
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, *rows++).ptr;
+        textScratch_.append(digits, size_t(end - digits));
+    }
+    return textScratch_.c_str();
 }
 
 } // namespace vt::xl

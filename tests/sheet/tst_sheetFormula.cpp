@@ -136,6 +136,7 @@ private slots:
         QTest::newRow("range turned round") << "=MAX(G2:G9)" << "=MAX(G9:G3)" << 81.0;
         QTest::newRow("absolute rows") << "=$G$3+G4" << "=$G$5+G6" << 61.0;
         QTest::newRow("lower case") << "=g2*2" << "=g3*2" << 18.0;
+        QTest::newRow("leading zero") << "=G2*2" << "=G03*2" << 18.0;
         QTest::newRow("many digits") << "=G2+G3" << "=G12+G1" << 145.0;
         QTest::newRow("another sheet") << "=G2*iSetup!$D$6" << "=G3*iSetup!$D$6" << 9 * 0.3048;
         QTest::newRow("digit in a sheet's name") << "=Sheet3!A1+G2" << "=Sheet3!A2+G3" << 9.0;
@@ -167,6 +168,7 @@ private slots:
         }
         cell->setFormula(second);
         QCOMPARE(cell->Formula(), second);
+        QCOMPARE(data->Range(QStringLiteral("X5"))->Formula(), first);
         QVERIFY2(std::fabs(cell->Value().number() - expected) < 1e-9, qPrintable(cell->Value().displayText()));
     }
 
