@@ -497,18 +497,19 @@ const char *SheetData::formulaUtf8(const Cell &c) const
     if (f.ownText)
         return text;
     // The shape's text with the formula's rows where its marks are.
-    textScratch_.clear();
+    // Room for the text and a row of 7 digits at each mark, written in place.
+    textScratch_.resize(f.textLen + 7u * f.rowCount + 1);
+    char *out = textScratch_.data();
+    char *const outEnd = out + textScratch_.size();
     const int32_t *rows = rowsOf(f);
-    for (uint32_t k = 0; k < f.textLen; ++k) {
-        if (text[k] != RowMark) {
-            textScratch_ += text[k];
-            continue;
-        }
-        char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, *rows++).ptr;
-        textScratch_.append(digits, size_t(end - digits));
+    for (const char *p = text, *end = text + f.textLen; p < end; ++p) {
+        if (*p == RowMark)
+            out = std::to_chars(out, outEnd, *rows++).ptr;
+        else
+            *out++ = *p;
     }
-    return textScratch_.c_str();
+    *out = '\0';
+    return textScratch_.data();
 }
 
 } // namespace vt::xl
