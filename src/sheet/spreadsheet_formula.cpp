@@ -695,10 +695,10 @@ namespace {
 // are such runs; a run anywhere else ("LOG10(", "Sheet2!A1", "1E5", a text
 // in quotes) leaves the formula to be read in full each time.
 struct RowCuts {
-    std::u16string skeleton;                     // the text without its row runs
     std::vector<uint32_t> at;                    // where each run was cut, in the skeleton
-    std::vector<uint32_t> from;                  // where each run began, in the text
+    std::vector<uint32_t> from, to;              // where each run began and ended, in the text
     std::vector<int32_t> rows;                   // each run's number
+    size_t skeletonLength = 0;
     size_t hash = 0;
 };
 
@@ -708,13 +708,14 @@ bool isAsciiLetter16(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a'
 // last row): the formula is then read in full, which says why it fails.
 bool cutRows(const QString &text, RowCuts *cuts)
 {
-    cuts->skeleton.clear();
     cuts->at.clear();
     cuts->from.clear();
+    cuts->to.clear();
     cuts->rows.clear();
     const auto *s = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
     size_t h = 0x9E3779B97F4A7C15u;
+    size_t kept = 0;                             // the skeleton's length so far
     for (qsizetype i = 0; i < n;) {
         const char16_t c = s[i];
         const bool digit = c >= u'0' && c <= u'9';
@@ -727,19 +728,52 @@ bool cutRows(const QString &text, RowCuts *cuts)
             // gives its rows back without one.
             if (j - i > 7 || row < 1 || row > MaxRows || s[i] == u'0')
                 return false;
-            cuts->at.push_back(uint32_t(cuts->skeleton.size()));
+            cuts->at.push_back(uint32_t(kept));
             cuts->from.push_back(uint32_t(i));
+            cuts->to.push_back(uint32_t(j));
             cuts->rows.push_back(row);
-            h = (h ^ (0x10000u + cuts->skeleton.size())) * 0x100000001B3u;
+            h = (h ^ (0x10000u + kept)) * 0x100000001B3u;
             i = j;
             continue;
         }
-        cuts->skeleton.push_back(c);
+        ++kept;
         h = (h ^ c) * 0x100000001B3u;
         ++i;
     }
+    cuts->skeletonLength = kept;
     cuts->hash = h;
     return true;
+}
+
+// Calls f(piece, length) for each piece of the text between its runs, in order.
+template <typename F>
+void eachPiece(const QString &text, const RowCuts &cuts, F f)
+{
+    const auto *s = reinterpret_cast<const char16_t *>(text.utf16());
+    size_t from = 0;
+    for (size_t r = 0; r <= cuts.from.size(); ++r) {
+        const size_t end = r < cuts.from.size() ? cuts.from[r] : size_t(text.size());
+        if (!f(s + from, end - from))
+            return;
+        if (r < cuts.to.size())
+            from = cuts.to[r];
+    }
+}
+
+// Whether the text without its runs is `skeleton`, cut at the same places.
+bool sameSkeleton(const QString &text, const RowCuts &cuts, const std::u16string &skeleton,
+                  const std::vector<uint32_t> &at)
+{
+    if (skeleton.size() != cuts.skeletonLength || at != cuts.at)
+        return false;
+    size_t k = 0;
+    bool same = true;
+    eachPiece(text, cuts, [&](const char16_t *piece, size_t length) {
+        same = std::char_traits<char16_t>::compare(piece, skeleton.data() + k, length) == 0;
+        k += length;
+        return same;
+    });
+    return same;
 }
 
 // A parse kept for its shape, with where each reference takes its rows.
@@ -857,7 +891,7 @@ const FormulaExpr *parseFormula(const QString &text, QString *error)
     if (text.startsWith(u'=') && cutRows(text, &cuts)) {
         Shape *found = nullptr;
         for (Shape &sh : shapes)
-            if (sh.valid && sh.hash == cuts.hash && sh.skeleton == cuts.skeleton && sh.at == cuts.at) {
+            if (sh.valid && sh.hash == cuts.hash && sameSkeleton(text, cuts, sh.skeleton, sh.at)) {
                 found = &sh;
                 break;
             }
@@ -881,7 +915,11 @@ const FormulaExpr *parseFormula(const QString &text, QString *error)
             shape.valid = patchesOf(*toks, shape.expr, cuts, &shape.patches);
             if (shape.valid) {
                 shape.hash = cuts.hash;
-                shape.skeleton = cuts.skeleton;
+                shape.skeleton.clear();
+                eachPiece(text, cuts, [&](const char16_t *piece, size_t length) {
+                    shape.skeleton.append(piece, length);
+                    return true;
+                });
                 shape.at = cuts.at;
                 oldest = (oldest + 1) % shapes.size();
                 shareable(shape, cuts);
