@@ -83,15 +83,18 @@ struct Formula {
     uint32_t text = 0, textLen = 0;              // in the sheet's formula texts
     uint32_t nodes = 0, nodeCount = 0;           // in the sheet's nodes
     uint32_t args = 0, argCount = 0;             // in the sheet's argument lists
-    int32_t root = -1;                           // -1: it did not parse; `cached` is the result stored with it
+    int32_t root = -1;                           // -1: it did not parse; its result is the one stored with it
+    uint32_t rows = 0;                           // its rows, in the sheet's rows of shared formulas
+    uint8_t rowCount = 0;
     bool live = false;
     bool shared = false;                         // its nodes and arguments are its shape's
     bool ownText = true;                         // false: `text` is its shape's, its rows left out
-    uint8_t rowCount = 0;                        // its rows, in the sheet's rows of shared formulas
-    uint32_t rows = 0;
     mutable bool evaluating = false;             // cycle guard
+    // Its last result, kept small (a text result is kept apart, by the
+    // formula's index): what a formula gives is mostly a number.
+    mutable uint8_t resultType = 0;              // a Variant::Type
     mutable quint64 cachedAt = 0;                // generation of that result
-    mutable Variant cached;                      // its last result
+    mutable double resultNum = 0;
 };
 
 // A parsed formula's node, children by index into its formula's nodes.
@@ -174,6 +177,9 @@ struct SheetData {
     // A formula and its parse (null when it did not parse: `stored` is then its result).
     void setFormula(Cell &c, QStringView text, const FormulaExpr *parsed, const Variant &stored = Variant());
     const Formula &formula(const Cell &c) const { return formulas_[c.ref]; }
+    // A formula's last result (or the one stored with a formula that did not parse).
+    Variant result(const Cell &c) const;
+    void setResult(const Cell &c, const Variant &v) const { setResult(c.ref, v); }
     QString formulaText(const Cell &c) const;
     // The formula's text as UTF-8, ended by a NUL; valid until the sheet's
     // next change or the next call.
@@ -266,7 +272,9 @@ private:
     QHash<Style, uint32_t> styleIndex_;
     std::array<uint32_t, 64> recentStyles_{};     // by hash, indexes into styles_
     std::map<qint64, QString> links_;
+    void setResult(uint32_t formula, const Variant &v) const;
     std::vector<Formula> formulas_;
+    mutable std::unordered_map<uint32_t, QString> textResults_; // by formula index
     std::vector<uint32_t> freeFormulas_;
     std::string formulaText_;                    // the formulas' texts, UTF-8, one after another
     std::vector<FormulaNode> nodes_;

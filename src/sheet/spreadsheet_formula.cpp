@@ -1181,9 +1181,9 @@ Variant compute(const Cell &cell, const SheetData &sheet)
     const Formula &f = sheet.formula(cell);
     const quint64 gen = generation();
     if (f.cachedAt == gen)
-        return f.cached;
+        return sheet.result(cell);
     if (f.root < 0)
-        return f.cached;                     // a formula we cannot read keeps the result stored with it
+        return sheet.result(cell);           // a formula we cannot read keeps the result stored with it
     if (f.evaluating)
         return Variant(0.0);                 // a circular reference reads as 0
     if (evalDepth >= MaxDepth) {
@@ -1202,7 +1202,7 @@ Variant compute(const Cell &cell, const SheetData &sheet)
     if (v.isEmpty())
         v = Variant(0.0);                    // a formula showing an empty cell shows 0
     if (!overflowed) {                       // a result built on a refused cell is not kept
-        f.cached = v;
+        sheet.setResult(cell, v);
         f.cachedAt = gen;
     }
     return v;

@@ -148,7 +148,7 @@ void SheetData::releaseText(Cell &c)
 Variant SheetData::constant(const Cell &c) const
 {
     switch (Variant::Type(c.type)) {
-    case Variant::Type::Empty: return c.hasFormula() && formula(c).root < 0 ? formula(c).cached : Variant();
+    case Variant::Type::Empty: return c.hasFormula() && formula(c).root < 0 ? result(c) : Variant();
     case Variant::Type::Number: return Variant(c.num);
     case Variant::Type::Text: return Variant(texts_[c.ref]);
     case Variant::Type::Boolean: return Variant(c.num != 0);
@@ -306,6 +306,7 @@ void SheetData::setFormula(Cell &c, QStringView text, const FormulaExpr *parsed,
     Formula &f = formulas_[i];
     f = Formula();
     f.live = true;
+    textResults_.erase(i);
     if (parsed && parsed->shape) {
         // The shape's block, made when the sheet first meets the shape; the
         // formula keeps its rows.
@@ -364,7 +365,7 @@ void SheetData::setFormula(Cell &c, QStringView text, const FormulaExpr *parsed,
         f.argCount = uint32_t(parsed->args.size());
         f.root = parsed->root;
     } else {
-        f.cached = stored;
+        setResult(i, stored);
     }
     if (f.ownText) {
         const QByteArray utf8 = text.toUtf8();
@@ -389,6 +390,7 @@ void SheetData::releaseFormula(Cell &c)
         deadArgs_ += f.argCount;
     }
     f = Formula();
+    textResults_.erase(c.ref);
     freeFormulas_.push_back(c.ref);
     c.flags &= uint8_t(~Cell::HasFormula);
     c.ref = 0;
@@ -481,6 +483,38 @@ void SheetData::compactFormulas()
     strings_ = std::move(strings);
     stringIndex_ = std::move(stringIndex);
     deadText_ = deadNodes_ = deadArgs_ = deadRows_ = 0;
+}
+
+Variant SheetData::result(const Cell &c) const
+{
+    const Formula &f = formula(c);
+    switch (Variant::Type(f.resultType)) {
+    case Variant::Type::Empty: return Variant();
+    case Variant::Type::Number: return Variant(f.resultNum);
+    case Variant::Type::Boolean: return Variant(f.resultNum != 0);
+    case Variant::Type::Error: return Variant(CellError(int(f.resultNum)));
+    case Variant::Type::Text: {
+        const auto it = textResults_.find(c.ref);
+        return Variant(it == textResults_.end() ? QString() : it->second);
+    }
+    }
+    return Variant();
+}
+
+void SheetData::setResult(uint32_t formula, const Variant &v) const
+{
+    const Formula &f = formulas_[formula];
+    if (Variant::Type(f.resultType) == Variant::Type::Text && !v.isText())
+        textResults_.erase(formula);
+    f.resultType = uint8_t(v.type());
+    switch (v.type()) {
+    case Variant::Type::Text:
+        textResults_[formula] = v.toString();
+        f.resultNum = 0;
+        break;
+    case Variant::Type::Error: f.resultNum = double(int(v.error())); break;
+    default: f.resultNum = v.number(); break;
+    }
 }
 
 QString SheetData::formulaText(const Cell &c) const

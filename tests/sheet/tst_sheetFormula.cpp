@@ -113,6 +113,7 @@ private slots:
         cell->setFormula(formula);
         QCOMPARE(cell->Formula(), formula);
         const Variant got = cell->Value();
+        QVERIFY(cell->Value() == got);                              // the result kept reads the same
         QCOMPARE(int(got.type()), int(expected.type()));
         if (expected.isNumber())
             QVERIFY2(std::fabs(got.number() - expected.number()) < 1e-9 * std::max(1.0, std::fabs(expected.number())),
