@@ -411,7 +411,8 @@ void instructionCounts(int shots)
     const QString self = QCoreApplication::applicationFilePath();
     const QStringList args{QStringLiteral("--count"), QString::number(shots)};
     const QStringList bareArgs{QStringLiteral("--count-bare"), QString::number(shots)};
-    const QStringList env{QStringLiteral("VT_BENCH_REPS=1")};
+    // valgrind's own notes (its banner, an ioctl it does not know) stay out of the output.
+    const QStringList env{QStringLiteral("VT_BENCH_REPS=1"), QStringLiteral("VALGRIND_OPTS=-q --log-file=/dev/null")};
     const qint64 fill = bench::instructionCount(self, args, {QStringLiteral("*writeBlocks*")}, env);
     const qint64 save = bench::instructionCount(self, args, {QStringLiteral("vt::xl::Workbook::SaveAs*")}, env);
     const qint64 bare = bench::instructionCount(self, bareArgs, {QStringLiteral("*writeBare*")}, env);
