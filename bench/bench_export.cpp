@@ -20,7 +20,10 @@
 // write stage times the import blocks and the spreadsheet's recalculation
 // behind them, not the search of a CFile or the parsing of its lines.
 //
-//   bench_export [--shots N[,N...]]   (VT_BENCH_REPS pairs, default 5; each size in a process of its own)
+// Last, our filling plus saving and the bare program with formats counted in
+// instructions under callgrind where valgrind is installed, at 2,000 shots.
+//
+//   bench_export [--shots N[,N...]] [--no-count]   (VT_BENCH_REPS pairs, default 5; each size in a process of its own)
 
 #include "common/benchutil.h"
 #include "common/xlfixture.h"
@@ -93,6 +96,9 @@ double threadSeconds()
 }
 
 const Lines *feed = nullptr;
+// Under callgrind (see instructionCounts): one filling and saving of ours,
+// then, with `countBare`, the bare program with formats once.
+bool countOnly = false, countBare = false;
 double writeSeconds = 0;
 double writeCpu = 0;
 int32_t rowsWritten = 0;
@@ -318,6 +324,15 @@ int run(int shots, int reps)
         // them computes every formula, which our save must do for itself.
         // Every repetition writes the same cells.
         bool bareOk = true;
+        if (countOnly) {
+            saveOurs();
+            if (countBare) {
+                double cpu = 0;
+                bareOk = writeBare(bareCells(xlApp->Workbooks(1)), barePath, true, &cpu) >= 0;
+            }
+            vttest::resetExport();
+            return bareOk ? 0 : 1;
+        }
         if (r % 2 == 0) {
             saveOurs();
             if (r == 0) {
@@ -382,6 +397,38 @@ int run(int shots, int reps)
     return 0;
 }
 
+// Our filling and saving against the bare program with formats, counted in
+// instructions under callgrind (which the machine's load does not change),
+// each side in a run of its own at `shots` shots: ours from the import
+// blocks' start to the saved file (the filling and the saving counted
+// apart), the bare program's writing of the same cells with their formats.
+void instructionCounts(int shots)
+{
+    if (!bench::haveCallgrind()) {
+        bench::figure(QStringLiteral("export instructions"), QStringLiteral("not counted: valgrind is not installed"));
+        return;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList args{QStringLiteral("--count"), QString::number(shots)};
+    const QStringList bareArgs{QStringLiteral("--count-bare"), QString::number(shots)};
+    // valgrind's own notes (its banner, an ioctl it does not know) stay out of the output.
+    const QStringList env{QStringLiteral("VT_BENCH_REPS=1"), QStringLiteral("VALGRIND_OPTS=-q --log-file=/dev/null")};
+    const qint64 fill = bench::instructionCount(self, args, {QStringLiteral("*writeBlocks*")}, env);
+    const qint64 save = bench::instructionCount(self, args, {QStringLiteral("vt::xl::Workbook::SaveAs*")}, env);
+    const qint64 bare = bench::instructionCount(self, bareArgs, {QStringLiteral("*writeBare*")}, env);
+    if (fill <= 0 || save <= 0 || bare <= 0) {
+        bench::figure(QStringLiteral("export instructions"), QStringLiteral("not counted: a run under callgrind failed"));
+        return;
+    }
+    const auto millions = [](qint64 n) { return QString::number(double(n) / 1e6, 'f', 1) + QStringLiteral(" M"); };
+    bench::figure(QStringLiteral("export instructions against the bare writer with formats"),
+                  QStringLiteral("filling plus saving %1 (filling %2, saving %3), the bare program %4: %5 x "
+                                 "(callgrind, %6 shots, one run each)")
+                      .arg(millions(fill + save), millions(fill), millions(save), millions(bare))
+                      .arg(double(fill + save) / double(bare), 0, 'f', 2)
+                      .arg(shots));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -390,6 +437,12 @@ int main(int argc, char **argv)
         QStringList sizes{QStringLiteral("10000")};
         if (args.size() >= 3 && args[1] == QLatin1String("--shots"))
             sizes = args[2].split(u',');
+        if (args.size() >= 3 && (args[1] == QLatin1String("--count") || args[1] == QLatin1String("--count-bare"))) {
+            countOnly = true;
+            countBare = args[1] == QLatin1String("--count-bare");
+            return run(args[2].toInt(), 1);
+        }
+        const bool counted = !args.contains(QStringLiteral("--no-count"));
         std::vector<int> shots;
         for (const QString &n : sizes) {
             shots.push_back(n.toInt());
@@ -400,13 +453,17 @@ int main(int argc, char **argv)
         }
         // Each size in a run of its own, so that one size's heap does not
         // carry over into the next one's figures.
+        int status = 0;
         if (shots.size() > 1) {
-            int status = 0;
             for (int n : shots)
-                if (bench::runStage({QStringLiteral("--shots"), QString::number(n)}) != 0)
+                if (bench::runStage({QStringLiteral("--shots"), QString::number(n), QStringLiteral("--no-count")}) != 0)
                     status = 1;
-            return status;
+        } else {
+            status = run(shots.front(), bench::repetitions(5));
         }
-        return run(shots.front(), bench::repetitions(5));
+        // Counted once, at a size callgrind runs through in seconds.
+        if (counted && status == 0)
+            instructionCounts(2000);
+        return status;
     });
 }

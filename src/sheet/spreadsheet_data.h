@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 struct lxw_workbook;
 struct lxw_format;
@@ -74,28 +75,39 @@ struct Cell {
 };
 
 // A formula's place in its sheet's pools: its text (UTF-8), its nodes and
-// argument lists, and its last result.
+// argument lists, and its last result. Formulas of one shape (the same text
+// but for the rows their cell references name, as down a column of shot
+// rows) share one block of nodes and arguments, in which those references
+// are Rows nodes; each such formula keeps only its own rows.
 struct Formula {
     uint32_t text = 0, textLen = 0;              // in the sheet's formula texts
     uint32_t nodes = 0, nodeCount = 0;           // in the sheet's nodes
     uint32_t args = 0, argCount = 0;             // in the sheet's argument lists
-    int32_t root = -1;                           // -1: it did not parse; `cached` is the result stored with it
+    int32_t root = -1;                           // -1: it did not parse; its result is the one stored with it
+    uint32_t rows = 0;                           // its rows, in the sheet's rows of shared formulas
+    uint8_t rowCount = 0;
     bool live = false;
+    bool shared = false;                         // its nodes and arguments are its shape's
+    bool ownText = true;                         // false: `text` is its shape's, its rows left out
     mutable bool evaluating = false;             // cycle guard
+    // Its last result, kept small (a text result is kept apart, by the
+    // formula's index): what a formula gives is mostly a number.
+    mutable uint8_t resultType = 0;              // a Variant::Type
     mutable quint64 cachedAt = 0;                // generation of that result
-    mutable Variant cached;                      // its last result
+    mutable double resultNum = 0;
 };
 
 // A parsed formula's node, children by index into its formula's nodes.
 enum class FuncId : uint8_t { Unknown, Min, Max, Average, Stdev };
 struct NodeRect {
-    int32_t r1, c1, r2, c2;
+    int32_t r1, c1, r2, c2;                      // Rows: r1 and r2 index the formula's rows
 };
 struct NodeKids {
     int32_t a, b;                                // Neg: a; Bin: a and b; Func: args[a] .. args[a + b - 1]
 };
 struct FormulaNode {
-    enum Kind : uint8_t { Num, Str, Bool, Err, Ref, Neg, Bin, Func } kind = Num;
+    // Rows: a Ref of a shared block, its rows the formula's own.
+    enum Kind : uint8_t { Num, Str, Bool, Err, Ref, Neg, Bin, Func, Rows } kind = Num;
     char op = 0;
     FuncId func = FuncId::Unknown;
     int32_t text = -1;                           // Str: its text, Ref: its sheet (index into strings); -1 none
@@ -105,7 +117,6 @@ struct FormulaNode {
         NodeRect area;                           // Ref
         NodeKids kids;                           // Neg, Bin, Func
     } p{};
-    bool single() const { return p.area.r1 == p.area.r2 && p.area.c1 == p.area.c2; }
 };
 
 inline qint64 cellKey(int row, int col) { return qint64(row - 1) * MaxColumns + (col - 1); }
@@ -166,8 +177,12 @@ struct SheetData {
     // A formula and its parse (null when it did not parse: `stored` is then its result).
     void setFormula(Cell &c, QStringView text, const FormulaExpr *parsed, const Variant &stored = Variant());
     const Formula &formula(const Cell &c) const { return formulas_[c.ref]; }
+    // A formula's last result (or the one stored with a formula that did not parse).
+    Variant result(const Cell &c) const;
+    void setResult(const Cell &c, const Variant &v) const { setResult(c.ref, v); }
     QString formulaText(const Cell &c) const;
-    // The formula's text as UTF-8, ended by a NUL; valid until the sheet's next change.
+    // The formula's text as UTF-8, ended by a NUL; valid until the sheet's
+    // next change or the next call.
     const char *formulaUtf8(const Cell &c) const;
     // What the user typed: the formula, or the constant's text.
     QString entryText(const Cell &c) const;
@@ -185,6 +200,7 @@ struct SheetData {
     // A formula's pools, read by the evaluator.
     const FormulaNode *nodesOf(const Formula &f) const { return nodes_.data() + f.nodes; }
     const int32_t *argsOf(const Formula &f) const { return args_.data() + f.args; }
+    const int32_t *rowsOf(const Formula &f) const { return f.shared ? rows_.data() + f.rows : nullptr; }
     const QString &string(int32_t index) const { return strings_[size_t(index)]; }
 
     // Calls f(row, col, cell) for each stored cell of the rectangle, row by
@@ -241,6 +257,10 @@ private:
     void releaseFormula(Cell &c);
     uint32_t addText(const QString &text);
     int32_t internString(const QString &s);
+    // A parse's nodes (their texts interned) and arguments at the pools' ends: where they begin.
+    std::pair<uint32_t, uint32_t> addNodes(const FormulaExpr &parsed);
+    // A text, ended by a NUL, at the end of the formula texts: where it begins.
+    uint32_t addFormulaText(const QByteArray &utf8);
     void compactFormulas();
 
     std::vector<std::unique_ptr<Page>> pages_;
@@ -252,14 +272,28 @@ private:
     QHash<Style, uint32_t> styleIndex_;
     std::array<uint32_t, 64> recentStyles_{};     // by hash, indexes into styles_
     std::map<qint64, QString> links_;
+    void setResult(uint32_t formula, const Variant &v) const;
     std::vector<Formula> formulas_;
+    mutable std::unordered_map<uint32_t, QString> textResults_; // by formula index
     std::vector<uint32_t> freeFormulas_;
     std::string formulaText_;                    // the formulas' texts, UTF-8, one after another
     std::vector<FormulaNode> nodes_;
     std::vector<int32_t> args_;
     std::vector<QString> strings_;               // sheet names and texts in formulas, each once
     QHash<QString, int32_t> stringIndex_;
-    size_t deadText_ = 0, deadNodes_ = 0, deadArgs_ = 0; // pool entries of formulas let go
+    // The blocks of the shapes met, by the parser's number for each shape.
+    // Its text (a mark where each row goes), or none (textLen 0) where the
+    // formulas keep texts of their own.
+    struct SharedBlock {
+        uint32_t nodes, nodeCount, args, argCount;
+        int32_t root;
+        uint32_t text, textLen;
+    };
+    static constexpr char RowMark = '\x01';
+    mutable std::string textScratch_;            // formulaUtf8's answer for a formula of a shape's text
+    std::unordered_map<uint64_t, SharedBlock> shared_;
+    std::vector<int32_t> rows_;                  // the rows of shared formulas
+    size_t deadText_ = 0, deadNodes_ = 0, deadArgs_ = 0, deadRows_ = 0; // pool entries of formulas let go
 };
 
 struct BookData {
@@ -289,6 +323,18 @@ struct FormulaExpr {
     std::vector<int32_t> args;
     std::vector<QString> texts;                  // FormulaNode::text indexes these here
     int32_t root = -1;
+    // Where its shape may be shared (0 where not): the parser's number for
+    // the shape, the Ref nodes that take the formula's rows (node index, the
+    // rows' indexes for its two ends) and the rows themselves.
+    uint64_t shape = 0;
+    struct RowRef {
+        int32_t node, rowA, rowB;
+    };
+    std::vector<RowRef> rowRefs;
+    std::vector<int32_t> rows;
+    // Its text without its rows, and where each row was cut out of it.
+    const std::u16string *skeleton = nullptr;
+    const std::vector<uint32_t> *cutAt = nullptr;
 };
 // Parses "=..." into an expression kept by the thread until its next parse;
 // on a syntax error returns null and sets *error.

@@ -6,7 +6,10 @@
 
 #include <QVarLengthArray>
 
+#include <array>
+#include <atomic>
 #include <charconv>
+#include <string>
 #include <cmath>
 #include <cstring>
 
@@ -678,17 +681,258 @@ private:
 
 } // namespace
 
+namespace {
+
+// Formulas written down a column (a row of shots after another) mostly
+// differ only in the rows they name: "=MIN(E5:E9)", "=MIN(E5:E10)". Such a
+// formula is read once for its shape, its text with the row numbers of its
+// cell references cut out; a later formula of the same shape takes that
+// parse with its own rows put in, without lexing or parsing it again.
+//
+// A row number here is a run of ASCII digits right after a letter, or after
+// a "$" right after a letter. A shape is kept only where every such run is
+// the row of one end of a cell reference and every cell reference's rows
+// are such runs; a run anywhere else ("LOG10(", "Sheet2!A1", "1E5", a text
+// in quotes) leaves the formula to be read in full each time.
+struct RowCuts {
+    std::vector<uint32_t> at;                    // where each run was cut, in the skeleton
+    std::vector<uint32_t> from, to;              // where each run began and ended, in the text
+    std::vector<int32_t> rows;                   // each run's number
+    size_t skeletonLength = 0;
+    size_t hash = 0;
+};
+
+bool isAsciiLetter16(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// False when a run is no row a reference may name (too long, 0, past the
+// last row): the formula is then read in full, which says why it fails.
+bool cutRows(const QString &text, RowCuts *cuts)
+{
+    cuts->at.clear();
+    cuts->from.clear();
+    cuts->to.clear();
+    cuts->rows.clear();
+    const auto *s = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    size_t h = 0x9E3779B97F4A7C15u;
+    size_t kept = 0;                             // the skeleton's length so far
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = s[i];
+        const bool digit = c >= u'0' && c <= u'9';
+        if (digit && i > 0 && (isAsciiLetter16(s[i - 1]) || (s[i - 1] == u'$' && i > 1 && isAsciiLetter16(s[i - 2])))) {
+            qsizetype j = i;
+            int32_t row = 0;
+            while (j < n && s[j] >= u'0' && s[j] <= u'9' && j - i < 8)
+                row = row * 10 + (s[j++] - u'0');
+            // A row written with a leading zero is read in full: the shape
+            // gives its rows back without one.
+            if (j - i > 7 || row < 1 || row > MaxRows || s[i] == u'0')
+                return false;
+            cuts->at.push_back(uint32_t(kept));
+            cuts->from.push_back(uint32_t(i));
+            cuts->to.push_back(uint32_t(j));
+            cuts->rows.push_back(row);
+            h = (h ^ (0x10000u + kept)) * 0x100000001B3u;
+            i = j;
+            continue;
+        }
+        ++kept;
+        h = (h ^ c) * 0x100000001B3u;
+        ++i;
+    }
+    cuts->skeletonLength = kept;
+    cuts->hash = h;
+    return true;
+}
+
+// Calls f(piece, length) for each piece of the text between its runs, in order.
+template <typename F>
+void eachPiece(const QString &text, const RowCuts &cuts, F f)
+{
+    const auto *s = reinterpret_cast<const char16_t *>(text.utf16());
+    size_t from = 0;
+    for (size_t r = 0; r <= cuts.from.size(); ++r) {
+        const size_t end = r < cuts.from.size() ? cuts.from[r] : size_t(text.size());
+        if (!f(s + from, end - from))
+            return;
+        if (r < cuts.to.size())
+            from = cuts.to[r];
+    }
+}
+
+// Whether the text without its runs is `skeleton`, cut at the same places.
+bool sameSkeleton(const QString &text, const RowCuts &cuts, const std::u16string &skeleton,
+                  const std::vector<uint32_t> &at)
+{
+    if (skeleton.size() != cuts.skeletonLength || at != cuts.at)
+        return false;
+    size_t k = 0;
+    bool same = true;
+    eachPiece(text, cuts, [&](const char16_t *piece, size_t length) {
+        same = std::char_traits<char16_t>::compare(piece, skeleton.data() + k, length) == 0;
+        k += length;
+        return same;
+    });
+    return same;
+}
+
+// A parse kept for its shape, with where each reference takes its rows.
+struct Shape {
+    struct Patch {
+        int32_t node;                            // a Ref node of `expr`
+        RefEnd a, b;                             // its ends as read, rows to be put in
+        int32_t rowA, rowB;                      // the runs giving their rows (index into RowCuts::rows)
+    };
+    bool valid = false;
+    size_t hash = 0;
+    std::u16string skeleton;
+    std::vector<uint32_t> at;
+    FormulaExpr expr;
+    std::vector<Patch> patches;
+};
+
+// The run of `cuts` that begins inside [start, end) from run `next` on; -1 for none.
+int32_t runIn(const RowCuts &cuts, size_t next, qsizetype start, qsizetype end)
+{
+    return next < cuts.from.size() && qsizetype(cuts.from[next]) >= start && qsizetype(cuts.from[next]) < end
+        ? int32_t(next)
+        : -1;
+}
+
+// Where the references of a parsed formula take their rows, matched against
+// its row runs; false when they do not pair up one to one.
+bool patchesOf(const std::vector<Token> &toks, const FormulaExpr &expr, const RowCuts &cuts,
+               std::vector<Shape::Patch> *patches)
+{
+    patches->clear();
+    size_t next = 0;                             // the next run to pair
+    size_t node = 0;                             // the next Ref node to pair
+    for (const Token &t : toks) {
+        if (t.type != Token::Ref)
+            continue;
+        while (node < expr.nodes.size() && expr.nodes[node].kind != FormulaNode::Ref)
+            ++node;
+        if (node >= expr.nodes.size())
+            return false;
+        Shape::Patch p{int32_t(node++), t.a, t.b, -1, -1};
+        // Only a cell end names its row by a run; a whole row's number is part of the shape.
+        const bool cellA = t.a.col && t.a.row, cellB = t.range && t.b.col && t.b.row;
+        if (cellA) {
+            p.rowA = runIn(cuts, next, t.refStart, t.end);
+            if (p.rowA < 0)
+                return false;
+            ++next;
+        }
+        if (cellB) {
+            p.rowB = runIn(cuts, next, t.refStart, t.end);
+            if (p.rowB < 0)
+                return false;
+            ++next;
+        } else if (!t.range) {
+            p.rowB = p.rowA;
+        }
+        // A run the reference did not take is no row of it.
+        if (runIn(cuts, next, t.refStart, t.end) >= 0)
+            return false;
+        patches->push_back(p);
+    }
+    return next == cuts.rows.size();
+}
+
+// Parses the whole text into `out`; false on a syntax error.
+bool parseInto(const QString &text, FormulaExpr *out, std::vector<Token> *toks)
+{
+    out->nodes.clear();
+    out->args.clear();
+    out->texts.clear();
+    out->shape = 0;
+    out->skeleton = nullptr;
+    out->cutAt = nullptr;
+    out->rowRefs.clear();
+    out->rows.clear();
+    return text.startsWith(u'=') && Lexer(text).run(toks) && Parser(*toks, out).parse();
+}
+
+// Numbers shapes across threads, so that a sheet tells one shape from another.
+std::atomic<uint64_t> lastShape{0};
+
+// Marks a new shape's parse as one a sheet may share: each reference whose
+// rows are the formula's takes both of its rows from them (a reference
+// with only one of them, or a formula of very many rows, is not shared).
+void shareable(Shape &shape, const RowCuts &cuts)
+{
+    FormulaExpr &e = shape.expr;
+    e.rows = cuts.rows;
+    if (cuts.rows.size() > 255)
+        return;
+    for (const Shape::Patch &p : shape.patches) {
+        if (p.rowA < 0 && p.rowB < 0)
+            continue;                            // whole columns or rows: part of the shape
+        if (p.rowA < 0 || p.rowB < 0) {
+            e.rowRefs.clear();
+            return;
+        }
+        e.rowRefs.push_back({p.node, p.rowA, p.rowB});
+    }
+    e.shape = ++lastShape;
+    e.skeleton = &shape.skeleton;
+    e.cutAt = &shape.at;
+}
+
+} // namespace
+
 const FormulaExpr *parseFormula(const QString &text, QString *error)
 {
-    TokenList toks;
-    if (text.startsWith(u'=') && Lexer(text).run(&*toks)) {
+    // A few dozen shapes cover what a workbook's columns hold; a new shape
+    // takes the place of the one read longest ago.
+    thread_local std::array<Shape, 32> shapes;
+    thread_local size_t oldest = 0;
+    thread_local RowCuts cuts;
+    if (text.startsWith(u'=') && cutRows(text, &cuts)) {
+        Shape *found = nullptr;
+        for (Shape &sh : shapes)
+            if (sh.valid && sh.hash == cuts.hash && sameSkeleton(text, cuts, sh.skeleton, sh.at)) {
+                found = &sh;
+                break;
+            }
+        if (found) {
+            Shape &shape = *found;
+            for (const Shape::Patch &p : shape.patches) {
+                RefEnd a = p.a, b = p.b;
+                if (p.rowA >= 0)
+                    a.row = cuts.rows[size_t(p.rowA)];
+                if (p.rowB >= 0)
+                    b.row = cuts.rows[size_t(p.rowB)];
+                const Area area = areaOf(a, b);
+                shape.expr.nodes[size_t(p.node)].p.area = {area.r1, area.c1, area.r2, area.c2};
+            }
+            shape.expr.rows = cuts.rows;
+            return &shape.expr;
+        }
+        Shape &shape = shapes[oldest];
+        TokenList toks;
+        if (parseInto(text, &shape.expr, &*toks)) {
+            shape.valid = patchesOf(*toks, shape.expr, cuts, &shape.patches);
+            if (shape.valid) {
+                shape.hash = cuts.hash;
+                shape.skeleton.clear();
+                eachPiece(text, cuts, [&](const char16_t *piece, size_t length) {
+                    shape.skeleton.append(piece, length);
+                    return true;
+                });
+                shape.at = cuts.at;
+                oldest = (oldest + 1) % shapes.size();
+                shareable(shape, cuts);
+            }
+            return &shape.expr;
+        }
+        shape.valid = false;
+    } else {
         // Parsed into lists kept from one formula to the next; the sheet
         // that takes the formula copies them into its own pools.
         thread_local FormulaExpr scratch;
-        scratch.nodes.clear();
-        scratch.args.clear();
-        scratch.texts.clear();
-        if (Parser(*toks, &scratch).parse())
+        TokenList toks;
+        if (parseInto(text, &scratch, &*toks))
             return &scratch;
     }
     if (error)
@@ -756,8 +1000,18 @@ struct Eval {
     const SheetData &home;
     const FormulaNode *nodes;
     const int32_t *args;
+    const int32_t *rows;                         // a shared formula's own rows
 
     const FormulaNode &node(int32_t i) const { return nodes[i]; }
+
+    // The cells a reference names; a Rows node's rows are the formula's.
+    NodeRect area(const FormulaNode &n) const
+    {
+        if (n.kind != FormulaNode::Rows)
+            return n.p.area;
+        const int32_t a = rows[n.p.area.r1], b = rows[n.p.area.r2];
+        return {std::min(a, b), n.p.area.c1, std::max(a, b), n.p.area.c2};
+    }
 
     const SheetData *sheetOf(const FormulaNode &n) const
     {
@@ -797,13 +1051,15 @@ struct Eval {
         case FormulaNode::Str: return Variant(home.string(n.text));
         case FormulaNode::Bool: return Variant(n.p.num != 0);
         case FormulaNode::Err: return Variant(n.p.err);
-        case FormulaNode::Ref: {
+        case FormulaNode::Ref:
+        case FormulaNode::Rows: {
             const SheetData *sh = sheetOf(n);
             if (!sh)
                 return Variant(CellError::Ref);
-            if (!n.single())
+            const NodeRect a = area(n);
+            if (a.r1 != a.r2 || a.c1 != a.c2)
                 return Variant(CellError::Value);
-            return sh->value(n.p.area.r1, n.p.area.c1);
+            return sh->value(a.r1, a.c1);
         }
         case FormulaNode::Neg: {
             const Variant v = toNumber(scalar(n.p.kids.a));
@@ -840,14 +1096,23 @@ struct Eval {
         for (int32_t k = 0; k < f.p.kids.b; ++k) {
             const int32_t argIndex = args[f.p.kids.a + k];
             const FormulaNode *arg = &node(argIndex);
-            if (arg->kind == FormulaNode::Ref) {
+            if (arg->kind == FormulaNode::Ref || arg->kind == FormulaNode::Rows) {
                 const SheetData *sh = sheetOf(*arg);
                 if (!sh) {
                     *err = Variant(CellError::Ref);
                     return false;
                 }
-                const NodeRect &a = arg->p.area;
+                const NodeRect a = area(*arg);
                 const bool whole = sh->eachStored(a.r1, a.c1, a.r2, a.c2, [&](int, int, const Cell &cell) {
+                    // A constant is read in place: a number counts, an error
+                    // stops, anything else is passed over.
+                    if (!cell.hasFormula()) {
+                        switch (Variant::Type(cell.type)) {
+                        case Variant::Type::Number: out->push_back(cell.num); return true;
+                        case Variant::Type::Error: *err = Variant(CellError(int(cell.num))); return false;
+                        default: return true;
+                        }
+                    }
                     const Variant v = evaluateCell(cell, *sh);
                     if (v.isError()) {
                         *err = v;
@@ -916,9 +1181,9 @@ Variant compute(const Cell &cell, const SheetData &sheet)
     const Formula &f = sheet.formula(cell);
     const quint64 gen = generation();
     if (f.cachedAt == gen)
-        return f.cached;
+        return sheet.result(cell);
     if (f.root < 0)
-        return f.cached;                     // a formula we cannot read keeps the result stored with it
+        return sheet.result(cell);           // a formula we cannot read keeps the result stored with it
     if (f.evaluating)
         return Variant(0.0);                 // a circular reference reads as 0
     if (evalDepth >= MaxDepth) {
@@ -931,13 +1196,13 @@ Variant compute(const Cell &cell, const SheetData &sheet)
     }
     f.evaluating = true;
     ++evalDepth;
-    Variant v = Eval{sheet, sheet.nodesOf(f), sheet.argsOf(f)}.scalar(f.root);
+    Variant v = Eval{sheet, sheet.nodesOf(f), sheet.argsOf(f), sheet.rowsOf(f)}.scalar(f.root);
     --evalDepth;
     f.evaluating = false;
     if (v.isEmpty())
         v = Variant(0.0);                    // a formula showing an empty cell shows 0
     if (!overflowed) {                       // a result built on a refused cell is not kept
-        f.cached = v;
+        sheet.setResult(cell, v);
         f.cachedAt = gen;
     }
     return v;

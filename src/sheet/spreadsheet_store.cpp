@@ -5,6 +5,7 @@
 #include "sheet/spreadsheet_data.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace vt::xl {
 
@@ -147,7 +148,7 @@ void SheetData::releaseText(Cell &c)
 Variant SheetData::constant(const Cell &c) const
 {
     switch (Variant::Type(c.type)) {
-    case Variant::Type::Empty: return c.hasFormula() && formula(c).root < 0 ? formula(c).cached : Variant();
+    case Variant::Type::Empty: return c.hasFormula() && formula(c).root < 0 ? result(c) : Variant();
     case Variant::Type::Number: return Variant(c.num);
     case Variant::Type::Text: return Variant(texts_[c.ref]);
     case Variant::Type::Boolean: return Variant(c.num != 0);
@@ -268,6 +269,28 @@ int32_t SheetData::internString(const QString &s)
     return i;
 }
 
+uint32_t SheetData::addFormulaText(const QByteArray &utf8)
+{
+    const auto at = uint32_t(formulaText_.size());
+    roomFor(formulaText_, size_t(utf8.size()) + 1);
+    formulaText_.append(utf8.constData(), size_t(utf8.size()) + 1);    // with its NUL, for the file writer
+    return at;
+}
+
+std::pair<uint32_t, uint32_t> SheetData::addNodes(const FormulaExpr &parsed)
+{
+    const auto nodes = uint32_t(nodes_.size()), args = uint32_t(args_.size());
+    roomFor(nodes_, parsed.nodes.size());
+    roomFor(args_, parsed.args.size());
+    for (FormulaNode n : parsed.nodes) {
+        if (n.text >= 0)
+            n.text = internString(parsed.texts[size_t(n.text)]);
+        nodes_.push_back(n);
+    }
+    args_.insert(args_.end(), parsed.args.begin(), parsed.args.end());
+    return {nodes, args};
+}
+
 void SheetData::setFormula(Cell &c, QStringView text, const FormulaExpr *parsed, const Variant &stored)
 {
     clearContent(c);
@@ -283,27 +306,71 @@ void SheetData::setFormula(Cell &c, QStringView text, const FormulaExpr *parsed,
     Formula &f = formulas_[i];
     f = Formula();
     f.live = true;
-    const QByteArray utf8 = text.toUtf8();
-    f.text = uint32_t(formulaText_.size());
-    f.textLen = uint32_t(utf8.size());
-    roomFor(formulaText_, size_t(utf8.size()) + 1);
-    formulaText_.append(utf8.constData(), size_t(utf8.size()) + 1);    // with its NUL, for the file writer
-    if (parsed) {
-        f.nodes = uint32_t(nodes_.size());
+    textResults_.erase(i);
+    if (parsed && parsed->shape) {
+        // The shape's block, made when the sheet first meets the shape; the
+        // formula keeps its rows.
+        auto it = shared_.find(parsed->shape);
+        if (it == shared_.end()) {
+            const auto [nodes, args] = addNodes(*parsed);
+            for (const FormulaExpr::RowRef &r : parsed->rowRefs) {
+                FormulaNode &n = nodes_[nodes + uint32_t(r.node)];
+                n.kind = FormulaNode::Rows;
+                n.p.area.r1 = r.rowA;
+                n.p.area.r2 = r.rowB;
+            }
+            // The shape's text, a mark for each row; a text holding the mark
+            // itself keeps texts of its own.
+            uint32_t textAt = 0, textLen = 0;
+            const std::u16string &skeleton = *parsed->skeleton;
+            if (skeleton.find(char16_t(RowMark)) == std::u16string::npos) {
+                QString marked;
+                size_t from = 0;
+                for (uint32_t at : *parsed->cutAt) {
+                    marked += QStringView(skeleton.data() + from, qsizetype(at - from));
+                    marked += QChar(RowMark);
+                    from = at;
+                }
+                marked += QStringView(skeleton.data() + from, qsizetype(skeleton.size() - from));
+                const QByteArray utf8 = marked.toUtf8();
+                textAt = addFormulaText(utf8);
+                textLen = uint32_t(utf8.size());
+            }
+            it = shared_.emplace(parsed->shape, SharedBlock{nodes, uint32_t(parsed->nodes.size()), args,
+                                                            uint32_t(parsed->args.size()), parsed->root, textAt,
+                                                            textLen})
+                     .first;
+        }
+        const SharedBlock &b = it->second;
+        if (b.textLen > 0) {
+            f.text = b.text;
+            f.textLen = b.textLen;
+            f.ownText = false;
+        }
+        f.shared = true;
+        f.nodes = b.nodes;
+        f.nodeCount = b.nodeCount;
+        f.args = b.args;
+        f.argCount = b.argCount;
+        f.root = b.root;
+        f.rows = uint32_t(rows_.size());
+        f.rowCount = uint8_t(parsed->rows.size());
+        roomFor(rows_, parsed->rows.size());
+        rows_.insert(rows_.end(), parsed->rows.begin(), parsed->rows.end());
+    } else if (parsed) {
+        const auto [nodes, args] = addNodes(*parsed);
+        f.nodes = nodes;
         f.nodeCount = uint32_t(parsed->nodes.size());
-        f.args = uint32_t(args_.size());
+        f.args = args;
         f.argCount = uint32_t(parsed->args.size());
         f.root = parsed->root;
-        roomFor(nodes_, parsed->nodes.size());
-        roomFor(args_, parsed->args.size());
-        for (FormulaNode n : parsed->nodes) {
-            if (n.text >= 0)
-                n.text = internString(parsed->texts[size_t(n.text)]);
-            nodes_.push_back(n);
-        }
-        args_.insert(args_.end(), parsed->args.begin(), parsed->args.end());
     } else {
-        f.cached = stored;
+        setResult(i, stored);
+    }
+    if (f.ownText) {
+        const QByteArray utf8 = text.toUtf8();
+        f.text = addFormulaText(utf8);
+        f.textLen = uint32_t(utf8.size());
     }
     c.ref = i;
     c.flags |= Cell::HasFormula;
@@ -314,16 +381,23 @@ void SheetData::releaseFormula(Cell &c)
     if (!c.hasFormula())
         return;
     Formula &f = formulas_[c.ref];
-    deadText_ += f.textLen + 1;
-    deadNodes_ += f.nodeCount;
-    deadArgs_ += f.argCount;
+    if (f.ownText)
+        deadText_ += f.textLen + 1;
+    if (f.shared) {
+        deadRows_ += f.rowCount;                 // its shape's block stays for the others
+    } else {
+        deadNodes_ += f.nodeCount;
+        deadArgs_ += f.argCount;
+    }
     f = Formula();
+    textResults_.erase(c.ref);
     freeFormulas_.push_back(c.ref);
     c.flags &= uint8_t(~Cell::HasFormula);
     c.ref = 0;
     // Pools that are mostly the leftovers of replaced formulas are packed
     // again, so that rewriting cells does not grow the sheet.
-    if (deadNodes_ > 4096 && deadNodes_ * 2 > nodes_.size())
+    if ((deadNodes_ > 4096 && deadNodes_ * 2 > nodes_.size()) || (deadRows_ > 4096 && deadRows_ * 2 > rows_.size())
+        || (deadText_ > 65536 && deadText_ * 2 > formulaText_.size()))
         compactFormulas();
 }
 
@@ -332,17 +406,40 @@ void SheetData::compactFormulas()
     std::string text;
     std::vector<FormulaNode> nodes;
     std::vector<int32_t> args;
+    std::vector<int32_t> rows;
     std::vector<QString> strings;
     QHash<QString, int32_t> stringIndex;
+    // Where each shared block still in use went: by its old place among the nodes.
+    struct Moved {
+        uint32_t nodes, args, text;
+    };
+    std::unordered_map<uint32_t, Moved> movedBlocks;
     text.reserve(formulaText_.size() - deadText_);
     nodes.reserve(nodes_.size() - deadNodes_);
     args.reserve(args_.size() - deadArgs_);
+    rows.reserve(rows_.size() - deadRows_);
     for (Formula &f : formulas_) {
         if (!f.live)
             continue;
-        const auto textAt = uint32_t(text.size());
-        text.append(formulaText_, f.text, f.textLen + 1);
-        f.text = textAt;
+        if (f.shared) {
+            const auto rowsAt = uint32_t(rows.size());
+            rows.insert(rows.end(), rows_.begin() + f.rows, rows_.begin() + f.rows + f.rowCount);
+            f.rows = rowsAt;
+        }
+        const auto moved = f.shared ? movedBlocks.find(f.nodes) : movedBlocks.end();
+        if (f.ownText || moved == movedBlocks.end()) {
+            const auto textAt = uint32_t(text.size());
+            text.append(formulaText_, f.text, f.textLen + 1);
+            f.text = textAt;
+        } else {
+            f.text = moved->second.text;
+        }
+        if (moved != movedBlocks.end()) {
+            f.nodes = moved->second.nodes;
+            f.args = moved->second.args;
+            continue;
+        }
+        const uint32_t oldNodes = f.nodes;
         const auto nodesAt = uint32_t(nodes.size());
         for (uint32_t k = 0; k < f.nodeCount; ++k) {
             FormulaNode n = nodes_[f.nodes + k];
@@ -361,26 +458,92 @@ void SheetData::compactFormulas()
         const auto argsAt = uint32_t(args.size());
         args.insert(args.end(), args_.begin() + f.args, args_.begin() + f.args + f.argCount);
         f.args = argsAt;
+        if (f.shared)
+            movedBlocks.emplace(oldNodes, Moved{f.nodes, f.args, f.text});
+    }
+    // The shapes no formula uses any longer are forgotten; a formula of
+    // such a shape written later makes its block again.
+    for (auto it = shared_.begin(); it != shared_.end();) {
+        const auto moved = movedBlocks.find(it->second.nodes);
+        if (moved == movedBlocks.end()) {
+            it = shared_.erase(it);
+            continue;
+        }
+        it->second.nodes = moved->second.nodes;
+        it->second.args = moved->second.args;
+        // A shape whose formulas kept texts of their own has none to move.
+        if (it->second.textLen > 0)
+            it->second.text = moved->second.text;
+        ++it;
     }
     formulaText_ = std::move(text);
     nodes_ = std::move(nodes);
     args_ = std::move(args);
+    rows_ = std::move(rows);
     strings_ = std::move(strings);
     stringIndex_ = std::move(stringIndex);
-    deadText_ = deadNodes_ = deadArgs_ = 0;
+    deadText_ = deadNodes_ = deadArgs_ = deadRows_ = 0;
+}
+
+Variant SheetData::result(const Cell &c) const
+{
+    const Formula &f = formula(c);
+    switch (Variant::Type(f.resultType)) {
+    case Variant::Type::Empty: return Variant();
+    case Variant::Type::Number: return Variant(f.resultNum);
+    case Variant::Type::Boolean: return Variant(f.resultNum != 0);
+    case Variant::Type::Error: return Variant(CellError(int(f.resultNum)));
+    case Variant::Type::Text: {
+        const auto it = textResults_.find(c.ref);
+        return Variant(it == textResults_.end() ? QString() : it->second);
+    }
+    }
+    return Variant();
+}
+
+void SheetData::setResult(uint32_t formula, const Variant &v) const
+{
+    const Formula &f = formulas_[formula];
+    if (Variant::Type(f.resultType) == Variant::Type::Text && !v.isText())
+        textResults_.erase(formula);
+    f.resultType = uint8_t(v.type());
+    switch (v.type()) {
+    case Variant::Type::Text:
+        textResults_[formula] = v.toString();
+        f.resultNum = 0;
+        break;
+    case Variant::Type::Error: f.resultNum = double(int(v.error())); break;
+    default: f.resultNum = v.number(); break;
+    }
 }
 
 QString SheetData::formulaText(const Cell &c) const
 {
     if (!c.hasFormula())
         return QString();
-    const Formula &f = formula(c);
-    return QString::fromUtf8(formulaText_.data() + f.text, qsizetype(f.textLen));
+    return QString::fromUtf8(formulaUtf8(c));
 }
 
 const char *SheetData::formulaUtf8(const Cell &c) const
 {
-    return formulaText_.data() + formula(c).text;
+    const Formula &f = formula(c);
+    const char *text = formulaText_.data() + f.text;
+    if (f.ownText)
+        return text;
+    // The shape's text with the formula's rows where its marks are.
+    // Room for the text and a row of 7 digits at each mark, written in place.
+    textScratch_.resize(f.textLen + 7u * f.rowCount + 1);
+    char *out = textScratch_.data();
+    char *const outEnd = out + textScratch_.size();
+    const int32_t *rows = rowsOf(f);
+    for (const char *p = text, *end = text + f.textLen; p < end; ++p) {
+        if (*p == RowMark)
+            out = std::to_chars(out, outEnd, *rows++).ptr;
+        else
+            *out++ = *p;
+    }
+    *out = '\0';
+    return textScratch_.data();
 }
 
 } // namespace vt::xl

@@ -113,12 +113,64 @@ private slots:
         cell->setFormula(formula);
         QCOMPARE(cell->Formula(), formula);
         const Variant got = cell->Value();
+        QVERIFY(cell->Value() == got);                              // the result kept reads the same
         QCOMPARE(int(got.type()), int(expected.type()));
         if (expected.isNumber())
             QVERIFY2(std::fabs(got.number() - expected.number()) < 1e-9 * std::max(1.0, std::fabs(expected.number())),
                      qPrintable(got.toString()));
         else
             QCOMPARE(got.displayText(), expected.displayText());
+    }
+
+    // A formula of the shape of one read before (the same text but for the
+    // rows its cell references name) takes its own rows; anything else that
+    // looks like a row number (a sheet's name, an exponent, a row past the
+    // sheet) keeps the formula from passing for that shape.
+    void formulasOfOneShapeTakeTheirOwnRows_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<double>("expected");                      // NaN: 1004 is raised
+        const double raised = std::nan("");
+        QTest::newRow("range") << "=MIN(G2:G9)" << "=MIN(G4:G7)" << 16.0;
+        QTest::newRow("range read backwards") << "=MAX(G9:G2)" << "=MAX(G5:G1)" << 25.0;
+        QTest::newRow("range turned round") << "=MAX(G2:G9)" << "=MAX(G9:G3)" << 81.0;
+        QTest::newRow("absolute rows") << "=$G$3+G4" << "=$G$5+G6" << 61.0;
+        QTest::newRow("lower case") << "=g2*2" << "=g3*2" << 18.0;
+        QTest::newRow("leading zero") << "=G2*2" << "=G03*2" << 18.0;
+        QTest::newRow("many digits") << "=G2+G3" << "=G12+G1" << 145.0;
+        QTest::newRow("another sheet") << "=G2*iSetup!$D$6" << "=G3*iSetup!$D$6" << 9 * 0.3048;
+        QTest::newRow("digit in a sheet's name") << "=Sheet3!A1+G2" << "=Sheet3!A2+G3" << 9.0;
+        QTest::newRow("exponent") << "=1E2+G2" << "=1E3+G2" << 1004.0;
+        QTest::newRow("whole columns") << "=MIN(G:G)+G2" << "=MIN(G:G)+G3" << 10.0;
+        QTest::newRow("whole rows") << "=MIN(3:3)+G2" << "=MIN(4:4)+G2" << 8.0;
+        QTest::newRow("row past the sheet") << "=G5" << "=G1048577" << raised;
+        QTest::newRow("row 0") << "=G5" << "=G0" << raised;
+    }
+    void formulasOfOneShapeTakeTheirOwnRows()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(double, expected);
+        for (int r = 1; r <= 12; ++r)
+            data->Cells(r, 7)->setValue(double(r * r));
+        data->Range(QStringLiteral("D4"))->setValue(4.0);          // row 4's smallest number
+        data->Range(QStringLiteral("X5"))->setFormula(first);
+        RangePtr cell = data->Range(QStringLiteral("X6"));
+        if (std::isnan(expected)) {
+            RtError caught(0);
+            try {
+                cell->setFormula(second);
+            } catch (const RtError &e) {
+                caught = e;
+            }
+            QCOMPARE(caught.number, 1004);
+            return;
+        }
+        cell->setFormula(second);
+        QCOMPARE(cell->Formula(), second);
+        QCOMPARE(data->Range(QStringLiteral("X5"))->Formula(), first);
+        QVERIFY2(std::fabs(cell->Value().number() - expected) < 1e-9, qPrintable(cell->Value().displayText()));
     }
 
     void recalculatesWhenACellChanges()
@@ -189,6 +241,34 @@ private slots:
         setup->Range(QStringLiteral("D5"))->setValue(500);
         QCOMPARE(kept->Value().number(), 497.0);
         QCOMPARE(scratch->Value().number(), 1499.0);
+    }
+
+    // Formulas of one shape down a column share their parse, each with its
+    // own rows; rewriting many of them packs the pools, after which the
+    // others still read their own rows, give back their own texts and follow
+    // changes, and a formula of the shape written afresh works as well.
+    void formulasOfOneShapeAfterThePoolsArePacked()
+    {
+        const auto shaped = [](int r) { return QStringLiteral("=G%1*2+MIN(G1:G%1)").arg(r); };
+        for (int r = 1; r <= 300; ++r) {
+            data->Cells(r, 7)->setValue(double(r));
+            data->Cells(r, 8)->setFormula(shaped(r));
+        }
+        for (int round = 0; round < 40; ++round)
+            for (int r = 1; r <= 150; ++r)
+                data->Cells(r, 8)->setFormula(QStringLiteral("=G%1+%2").arg(r).arg(1000 + round));
+        for (int r : {1, 150}) {
+            QCOMPARE(data->Cells(r, 8)->Formula(), QStringLiteral("=G%1+1039").arg(r));
+            QCOMPARE(data->Cells(r, 8)->Value().number(), r + 1039.0);
+        }
+        for (int r : {151, 200, 300}) {
+            QCOMPARE(data->Cells(r, 8)->Formula(), shaped(r));
+            QCOMPARE(data->Cells(r, 8)->Value().number(), 2.0 * r + 1);
+        }
+        data->Cells(1, 7)->setValue(-5.0);
+        QCOMPARE(data->Cells(300, 8)->Value().number(), 600.0 - 5);
+        data->Cells(301, 8)->setFormula(shaped(250));
+        QCOMPARE(data->Cells(301, 8)->Value().number(), 500.0 - 5);
     }
 
     void circularAndLongChainsEndCleanly()
