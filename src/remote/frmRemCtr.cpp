@@ -411,6 +411,15 @@ void frmRemCtr::Form_Load()
     PCycleLim = 7200;
     tmrPCycle->setEnabled(true);
     soxMore();
+    if (startDeferred) {
+        // Built after start-up, on first use: what the start-up sequence
+        // would have done with it, without resetting the receive routes
+        // that may have changed since; then its caption and keys follow the
+        // program's state.
+        resize(TwipsToPixels(3400), height());
+        lodPanel(true);
+        updAllSta();
+    }
 }
 
 void frmRemCtr::Form_QueryUnload(int &cancel, int unloadMode)
@@ -454,14 +463,25 @@ void frmRemCtr::tmrPCycle_Timer()
 
 void frmRemCtr::closeEvent(QCloseEvent *e) { handleClose(e); }
 
-void frmRemCtr::lodRemCtr()
+void frmRemCtr::lodRemCtrState()
 {
-    loaded_ = true;
-    txtPrgrs->clear();
     BusyPrgrs = false;
     RxRoute[0] = true;
     RxRoute[1] = false;
     RxRoute[2] = false;
+    nbrChrono().setCroTmOut();
+}
+
+void frmRemCtr::lodRemCtr()
+{
+    lodRemCtrState();
+    lodPanel(false);
+}
+
+void frmRemCtr::lodPanel(bool afterStart)
+{
+    loaded_ = true;
+    txtPrgrs->clear();
 
     if (QListWidget *l = lstDwnDesCFile.ifMade()) {
         l->clear();
@@ -505,8 +525,14 @@ void frmRemCtr::lodRemCtr()
     seeZOvuFra(Frame);
     nbrChrono().setCroTmOut();
 
-    txtHwrCLogFile->setText(QStringLiteral("vantlogs") + QString::number(AppNum) + QStringLiteral(".txt"));
-    txtHwrCLogPath->setText(programFolder() + u'/');
+    if (afterStart) {
+        // The capture log's name proposed while there was no panel.
+        txtHwrCLogFile->setText(nbrRemote().RemoteNbr::hwrCLogFile());
+        txtHwrCLogPath->setText(nbrRemote().RemoteNbr::hwrCLogPath());
+    } else {
+        txtHwrCLogFile->setText(QStringLiteral("vantlogs") + QString::number(AppNum) + QStringLiteral(".txt"));
+        txtHwrCLogPath->setText(programFolder() + u'/');
+    }
 
     setWindowState(Qt::WindowNoState);
     fixCLogCmds();

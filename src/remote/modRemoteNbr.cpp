@@ -22,7 +22,17 @@ frmRemCtr *panel() { return vt::frmRemCtr::isLoaded() ? vt::frmRemCtr::instance(
 class RemoteLink : public RemoteNbr {
 public:
     Form *frmRemCtr() override { return vt::frmRemCtr::get(); }
-    void lodRemCtr() override { vt::frmRemCtr::get()->lodRemCtr(); }
+    Form *frmRemCtrIfLoaded() override { return panel(); }
+    // Building the panel is a good part of start-up: it waits until first used.
+    void lodRemCtr() override
+    {
+        if (auto *p = panel()) {
+            p->lodRemCtr();
+            return;
+        }
+        vt::frmRemCtr::lodRemCtrState();
+        vt::frmRemCtr::startDeferred = true;
+    }
     void extRemCtr(int cancel) override
     {
         if (auto *p = panel())
