@@ -392,6 +392,10 @@ QPushButton *frmRemCtr::tabButton(int pane, int tab) const
 void frmRemCtr::Form_Load()
 {
     SupportWindow::Form_Load();
+    // Built after start-up, on first use: the width start-up gives it, before
+    // it is placed.
+    if (startDeferred)
+        resize(TwipsToPixels(3400), height());
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1024, 768);
     const double defX = (screen.width() - width()) / 2.0;
@@ -412,11 +416,9 @@ void frmRemCtr::Form_Load()
     tmrPCycle->setEnabled(true);
     soxMore();
     if (startDeferred) {
-        // Built after start-up, on first use: what the start-up sequence
-        // would have done with it, without resetting the receive routes
-        // that may have changed since; then its caption and keys follow the
-        // program's state.
-        resize(TwipsToPixels(3400), height());
+        // What the start-up sequence would have done with it, without
+        // resetting the receive routes that may have changed since; then its
+        // caption and keys follow the program's state.
         lodPanel(true);
         updAllSta();
     }
