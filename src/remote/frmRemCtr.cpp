@@ -484,6 +484,10 @@ void frmRemCtr::lodPanel(bool afterStart)
 {
     loaded_ = true;
     txtPrgrs->clear();
+    if (afterStart && !heldPrgrs.isEmpty()) {
+        PLog2Prgrs(heldPrgrs);
+        heldPrgrs.clear();
+    }
 
     if (QListWidget *l = lstDwnDesCFile.ifMade()) {
         l->clear();

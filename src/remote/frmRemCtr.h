@@ -51,6 +51,9 @@ public:
     // The start-up sequence ran without building the panel: the panel, when
     // it is first loaded, runs its own part of the load procedure then.
     static inline bool startDeferred = false;
+    // Progress text that came while the panel was not built (its last 4000
+    // characters, as the box keeps about as much); the box shows it when built.
+    static inline QString heldPrgrs;
     // Exit procedure, called once by the shutdown with a copy of its cancel flag.
     void extRemCtr(int cancel);
 

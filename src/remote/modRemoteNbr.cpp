@@ -75,8 +75,14 @@ public:
     }
     void addPrgrsText(const QString &text) override
     {
-        if (auto *p = panel())
+        if (auto *p = panel()) {
             p->PLog2Prgrs(text);
+            return;
+        }
+        QString &held = vt::frmRemCtr::heldPrgrs;
+        held += text;
+        if (held.size() > 4000)
+            held = held.right(4000);
     }
     void seeKeyPadLcd() override
     {

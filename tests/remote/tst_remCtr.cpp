@@ -80,6 +80,7 @@ private slots:
         RxRoute[0] = true;
         AppNum = 0;
         frmRemCtr::startDeferred = false;
+        frmRemCtr::heldPrgrs.clear();
         nbrRemote().setHwrCLogName(QString(), QString());
         if (frmKeyPad::isLoaded())
             frmKeyPad::instance()->unload(vbFormCode);
@@ -385,7 +386,7 @@ private slots:
 
     // Start-up's load leaves the panel unbuilt; the toolbar's key builds it with
     // the state the program reached since: routes kept, the capture log's
-    // proposed name, the command lists, the keys' colours and the caption.
+    // proposed name, the command lists, the progress text so far and the caption.
     void builtOnFirstUse()
     {
         frmMDI *mdi = frmMDI::get();
@@ -397,6 +398,7 @@ private slots:
         RxRoute[0] = false; // the terminal's route was switched off before the panel was first opened
         nbrRemote().setHwrCLogName(QStringLiteral("/somewhere/"), QStringLiteral("mine.txt"));
         AppNum = 2;
+        nbrRemote().addPrgrsText(QStringLiteral("Operation aborted by the user..!\r\n"));
         updKeypadBtn(); // builds nothing
         QVERIFY(!frmRemCtr::isLoaded());
 
@@ -410,6 +412,7 @@ private slots:
         QCOMPARE(p->txtHwrCLogFile->text(), QStringLiteral("mine.txt"));
         QCOMPARE(p->txtHwrCLogPath->text(), QStringLiteral("/somewhere/"));
         QCOMPARE(p->lstCtrAscLow[0]->count(), 1);
+        QVERIFY(p->txtPrgrs->toPlainText().startsWith(QStringLiteral("Operation aborted by the user..!")));
         QVERIFY2(p->windowTitle().startsWith(QStringLiteral("zOvu2_")), qPrintable(p->windowTitle()));
         togKeypad();
     }
