@@ -11,6 +11,10 @@
 // port at all); with it the machine's own ports are scanned as they are, and
 // a port that opens but never answers is waited on as detection must.
 //
+// Under callgrind (when valgrind is installed) one more start of each, told
+// by $VANTRELL_READY_EXIT to end at its ready mark, counts the instructions
+// from exec to the mark: a figure the machine's load does not change.
+//
 // Under strace (when it is installed) one more run of the program counts the
 // disk syncs (fsync, fdatasync, sync_file_range, syncfs, sync) and renames
 // made before the ready mark, and the timed waits that ran out before it (a
@@ -60,14 +64,18 @@ QString bareProgram() { return QCoreApplication::applicationDirPath() + QStringL
 // its default, as a user pressing Enter would).
 class Fresh {
 public:
-    explicit Fresh(const Options &o)
+    // With `pipe` false the ready mark is a plain file and the program ends
+    // by itself once it has written it (for a run under callgrind, whose
+    // count is written only when the program ends).
+    explicit Fresh(const Options &o, bool pipe = true)
     {
         const QString d = dir_.path();
         for (const char *sub : {"cfg", "home", "xdg"})
             QDir(d).mkpath(QString::fromLatin1(sub));
         ::chmod(QFile::encodeName(d + QStringLiteral("/xdg")).constData(), 0700);
         ready_ = d + QStringLiteral("/ready");
-        ::mkfifo(QFile::encodeName(ready_).constData(), 0600);
+        if (pipe)
+            ::mkfifo(QFile::encodeName(ready_).constData(), 0600);
         QFile(d + QStringLiteral("/answers")).open(QIODevice::WriteOnly);
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -76,6 +84,8 @@ public:
         env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), d + QStringLiteral("/xdg"));
         env_.insert(QStringLiteral("VANTRELL_READY"), ready_);
         env_.insert(QStringLiteral("VANTRELL_ANSWERS"), d + QStringLiteral("/answers"));
+        if (!pipe)
+            env_.insert(QStringLiteral("VANTRELL_READY_EXIT"), QStringLiteral("1"));
         for (int n = 1; n <= 16; ++n) {
             const QString name = QStringLiteral("VANTRELL_COM%1").arg(n);
             if (o.ports)
@@ -84,7 +94,8 @@ public:
                 env_.insert(name, d + QStringLiteral("/no-port-%1").arg(n));
         }
         // The reader is there before the program starts, so its write never waits.
-        fd_ = ::open(QFile::encodeName(ready_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (pipe)
+            fd_ = ::open(QFile::encodeName(ready_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
     ~Fresh()
     {
@@ -130,6 +141,15 @@ double timeStart(const QString &program, const Options &o)
     p.kill();
     p.waitForFinished(-1);
     return ok ? ms : -1;
+}
+
+// Instructions from exec to the ready mark (the program ends there), one
+// run under callgrind; -1 when valgrind is missing or the run failed.
+qint64 countInstructions(const QString &program, const Options &o)
+{
+    Fresh fresh(o, false);
+    const qint64 n = bench::instructionCount(program, {}, {}, fresh.env().toStringList());
+    return n > 0 && QFile::exists(fresh.readyPath()) ? n : -1;
 }
 
 struct Syncs {
@@ -294,6 +314,24 @@ int run(const Options &o)
                       .arg(hi, 0, 'f', 2)
                       .arg(hi > 2 * lo ? QStringLiteral(", more than 2 x apart") : QString())
                       .arg(where));
+    if (!bench::haveCallgrind()) {
+        bench::figure(QStringLiteral("start to ready by instructions"),
+                      QStringLiteral("not counted (valgrind is not installed)"));
+    } else {
+        const qint64 ourIr = countInstructions(ourProgram(), o);
+        const qint64 bareIr = countInstructions(bareProgram(), o);
+        if (ourIr < 0 || bareIr < 0)
+            bench::figure(QStringLiteral("start to ready by instructions"),
+                          QStringLiteral("not counted (a run under callgrind failed)"));
+        else
+            bench::figure(QStringLiteral("start to ready by instructions"),
+                          QStringLiteral("%1 M vs bare %2 M: %3 x (one run each under callgrind, from exec to the "
+                                         "ready mark; %4; target at most 2 x)")
+                              .arg(double(ourIr) / 1e6, 0, 'f', 1)
+                              .arg(double(bareIr) / 1e6, 0, 'f', 1)
+                              .arg(double(ourIr) / double(bareIr), 0, 'f', 2)
+                              .arg(where));
+    }
     const Syncs s = countSyncs(ourProgram(), o);
     const Syncs r = countSyncs(bareProgram(), o);
     if (s.syncs < 0)

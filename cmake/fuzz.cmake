@@ -16,4 +16,10 @@ if(VT_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   endforeach()
+  # The workbook reader is fuzzed in the fuzzer's own process, with coverage,
+  # rather than through the module the program loads.
+  target_compile_options(vantxlsx PRIVATE -fsanitize=fuzzer-no-link)
+  if(TARGET fuzz_xlsx)
+    target_link_libraries(fuzz_xlsx PRIVATE vantxlsx)
+  endif()
 endif()

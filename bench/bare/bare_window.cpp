@@ -10,6 +10,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cstdio>
+#include <unistd.h>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -21,10 +24,19 @@ int main(int argc, char **argv)
     window.statusBar()->showMessage(QStringLiteral("Ready"));
     window.resize(800, 600);
     window.show();
-    QTimer::singleShot(0, [] {
-        QFile f(qEnvironmentVariable("VANTRELL_READY"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write("ready\n");
+    // $VANTRELL_READY_EXIT: end at once after the mark, as the program does,
+    // so that an instruction count covers start-up alone.
+    const bool thenExit = !qEnvironmentVariableIsEmpty("VANTRELL_READY_EXIT");
+    QTimer::singleShot(0, [thenExit] {
+        {
+            QFile f(qEnvironmentVariable("VANTRELL_READY"));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write("ready\n");
+        }
+        if (thenExit) {
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
     });
     return app.exec();
 }

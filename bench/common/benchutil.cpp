@@ -237,7 +237,9 @@ qint64 instructionCount(const QString &program, const QStringList &args, const Q
     if (!dir.isValid())
         return -1;
     const QString out = dir.filePath(QStringLiteral("callgrind.out"));
-    QStringList vgArgs{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + out};
+    // -q: valgrind's own banner and summary would fill the benchmark's output.
+    QStringList vgArgs{QStringLiteral("-q"), QStringLiteral("--tool=callgrind"),
+                       QStringLiteral("--callgrind-out-file=") + out};
     for (const QString &fn : collectOnly)
         vgArgs << QStringLiteral("--toggle-collect=") + fn;
     vgArgs << program << args;

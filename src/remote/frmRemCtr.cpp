@@ -392,6 +392,10 @@ QPushButton *frmRemCtr::tabButton(int pane, int tab) const
 void frmRemCtr::Form_Load()
 {
     SupportWindow::Form_Load();
+    // Built after start-up, on first use: the width start-up gives it, before
+    // it is placed.
+    if (startDeferred)
+        resize(TwipsToPixels(3400), height());
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1024, 768);
     const double defX = (screen.width() - width()) / 2.0;
@@ -411,6 +415,13 @@ void frmRemCtr::Form_Load()
     PCycleLim = 7200;
     tmrPCycle->setEnabled(true);
     soxMore();
+    if (startDeferred) {
+        // What the start-up sequence would have done with it, without
+        // resetting the receive routes that may have changed since; then its
+        // caption and keys follow the program's state.
+        lodPanel(true);
+        updAllSta();
+    }
 }
 
 void frmRemCtr::Form_QueryUnload(int &cancel, int unloadMode)
@@ -454,14 +465,29 @@ void frmRemCtr::tmrPCycle_Timer()
 
 void frmRemCtr::closeEvent(QCloseEvent *e) { handleClose(e); }
 
-void frmRemCtr::lodRemCtr()
+void frmRemCtr::lodRemCtrState()
 {
-    loaded_ = true;
-    txtPrgrs->clear();
     BusyPrgrs = false;
     RxRoute[0] = true;
     RxRoute[1] = false;
     RxRoute[2] = false;
+    nbrChrono().setCroTmOut();
+}
+
+void frmRemCtr::lodRemCtr()
+{
+    lodRemCtrState();
+    lodPanel(false);
+}
+
+void frmRemCtr::lodPanel(bool afterStart)
+{
+    loaded_ = true;
+    txtPrgrs->clear();
+    if (afterStart && !heldPrgrs.isEmpty()) {
+        PLog2Prgrs(heldPrgrs);
+        heldPrgrs.clear();
+    }
 
     if (QListWidget *l = lstDwnDesCFile.ifMade()) {
         l->clear();
@@ -505,8 +531,14 @@ void frmRemCtr::lodRemCtr()
     seeZOvuFra(Frame);
     nbrChrono().setCroTmOut();
 
-    txtHwrCLogFile->setText(QStringLiteral("vantlogs") + QString::number(AppNum) + QStringLiteral(".txt"));
-    txtHwrCLogPath->setText(programFolder() + u'/');
+    if (afterStart) {
+        // The capture log's name proposed while there was no panel.
+        txtHwrCLogFile->setText(nbrRemote().RemoteNbr::hwrCLogFile());
+        txtHwrCLogPath->setText(nbrRemote().RemoteNbr::hwrCLogPath());
+    } else {
+        txtHwrCLogFile->setText(QStringLiteral("vantlogs") + QString::number(AppNum) + QStringLiteral(".txt"));
+        txtHwrCLogPath->setText(programFolder() + u'/');
+    }
 
     setWindowState(Qt::WindowNoState);
     fixCLogCmds();

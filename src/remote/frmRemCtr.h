@@ -42,8 +42,18 @@ public:
     void Form_QueryUnload(int &cancel, int unloadMode) override;
     void Form_Unload(int &cancel) override;
 
-    // Load procedure, called once by the start-up sequence after the window loaded.
+    // Load procedure: the program's state that the panel settles at start-up
+    // (lodRemCtrState), then the panel's own controls.
     void lodRemCtr();
+    // The receive routes and the progress box's state as the panel sets them
+    // at start-up; needs no panel.
+    static void lodRemCtrState();
+    // The start-up sequence ran without building the panel: the panel, when
+    // it is first loaded, runs its own part of the load procedure then.
+    static inline bool startDeferred = false;
+    // Progress text that came while the panel was not built (its last 4000
+    // characters, as the box keeps about as much); the box shows it when built.
+    static inline QString heldPrgrs;
     // Exit procedure, called once by the shutdown with a copy of its cancel flag.
     void extRemCtr(int cancel);
 
@@ -250,6 +260,9 @@ private:
     std::function<void()> makeLists_;
     bool listsMade_ = false;
     bool loaded_ = false; // the load procedure ran
+    // The panel's own part of the load procedure; afterStart when the panel
+    // is built after start-up (on first use).
+    void lodPanel(bool afterStart);
     // The command lists' entries as the load procedure read them.
     QList<RemCmdEntry> cmds_;
     void makeLists();

@@ -22,7 +22,17 @@ frmRemCtr *panel() { return vt::frmRemCtr::isLoaded() ? vt::frmRemCtr::instance(
 class RemoteLink : public RemoteNbr {
 public:
     Form *frmRemCtr() override { return vt::frmRemCtr::get(); }
-    void lodRemCtr() override { vt::frmRemCtr::get()->lodRemCtr(); }
+    Form *frmRemCtrIfLoaded() override { return panel(); }
+    // Building the panel is a good part of start-up: it waits until first used.
+    void lodRemCtr() override
+    {
+        if (auto *p = panel()) {
+            p->lodRemCtr();
+            return;
+        }
+        vt::frmRemCtr::lodRemCtrState();
+        vt::frmRemCtr::startDeferred = true;
+    }
     void extRemCtr(int cancel) override
     {
         if (auto *p = panel())
@@ -65,8 +75,14 @@ public:
     }
     void addPrgrsText(const QString &text) override
     {
-        if (auto *p = panel())
+        if (auto *p = panel()) {
             p->PLog2Prgrs(text);
+            return;
+        }
+        QString &held = vt::frmRemCtr::heldPrgrs;
+        held += text;
+        if (held.size() > 4000)
+            held = held.right(4000);
     }
     void seeKeyPadLcd() override
     {

@@ -797,7 +797,7 @@ void frmProperties::SetApply()
 
 void frmProperties::SeePrtSetup()
 {
-    for (Form *f : {nbrSerial().frmTerminal(), nbrRemote().frmRemCtr()})
+    for (Form *f : {nbrSerial().frmTerminal(), nbrRemote().frmRemCtrIfLoaded()})
         if (QWidget *w = f ? f->widget() : nullptr)
             if (w->windowState() & Qt::WindowMinimized)
                 w->setWindowState(w->windowState() & ~Qt::WindowMinimized);

@@ -322,8 +322,6 @@ void frmSplash::Startup()
     nbrNotes().frmTip();
     QWidget *props = widgetOf(nbrSerial().frmProperties());
     nbrSerial().frmTerminal();
-    if (QWidget *rem = widgetOf(nbrRemote().frmRemCtr()))
-        rem->resize(TwipsToPixels(3400), rem->height());
     mdi->lodMDI();
     nbrNotes().lodTip();
     nbrSerial().lodProperties();

@@ -76,7 +76,7 @@ void updKeypadBtn()
     if (!frmMDI::isLoaded())
         return;
     frmMDI *mdi = frmMDI::instance();
-    Form *f = nbrRemote().frmRemCtr();
+    Form *f = nbrRemote().frmRemCtrIfLoaded();
     const bool shown = f && f->widget() && f->widget()->isVisible();
     if (QAction *button = toolButton(mdi->tbrStandard, QStringLiteral("Keypad"))) {
         button->setEnabled(false);

@@ -73,7 +73,8 @@ void savAppEnd();
 
 // Tells a waiting test or script that start-up is done: when
 // $VANTRELL_READY names a file, the application title is written to it once
-// the event loop runs.
+// the event loop runs. With $VANTRELL_READY_EXIT set as well, the program
+// then ends at once (exit code 0), as endProgram does.
 void notifyStarted();
 
 // After start-up: true when a usable main window is there for the event loop

@@ -325,10 +325,18 @@ void notifyStarted()
     const QString path = qEnvironmentVariable("VANTRELL_READY");
     if (path.isEmpty())
         return;
-    QTimer::singleShot(0, [path] {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(AppTitle.toUtf8() + '\n');
+    // A benchmark that counts the instructions of start-up alone (under a
+    // profiler that reports only when the program ends) asks it to end at
+    // once after the mark: $VANTRELL_READY_EXIT set.
+    const bool thenExit = !qEnvironmentVariableIsEmpty("VANTRELL_READY_EXIT");
+    QTimer::singleShot(0, [path, thenExit] {
+        {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(AppTitle.toUtf8() + '\n');
+        }
+        if (thenExit)
+            endProgram(0);
     });
 }
 

@@ -209,6 +209,10 @@ public:
     virtual ~RemoteNbr() = default;
     // The remote-control panel (loaded on first use); nullptr while not installed.
     virtual Form *frmRemCtr() { return nullptr; }
+    // The panel when it is loaded, else nullptr: asking builds nothing.
+    virtual Form *frmRemCtrIfLoaded() { return nullptr; }
+    // At start-up: the panel's part of the program's state; the panel itself
+    // is built when first used, and its load procedure runs then.
     virtual void lodRemCtr() {}
     virtual void extRemCtr(int cancel) { (void)cancel; }
     // The chronograph setup window, opened after a status read.

@@ -109,7 +109,7 @@ struct StatusView {
 // Support windows carry the copy's number and port in their captions.
 void seeSupportCaptions(const StatusView &v)
 {
-    renameSupport(v.rem.frmRemCtr(), QStringLiteral("zOvu"), v.suffix);
+    renameSupport(v.rem.frmRemCtrIfLoaded(), QStringLiteral("zOvu"), v.suffix);
     renameSupport(v.ser.frmTerminal(), QStringLiteral("zEzede"), v.suffix);
     v.ser.setCroTabCaption(QStringLiteral("Chrono-") + v.portNum);
     setCaption(v.ser.frmProperties(), QStringLiteral("CSetup") + v.suffix + u'}');

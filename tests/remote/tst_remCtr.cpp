@@ -18,6 +18,7 @@
 #include "serial/modRxEngine.h"
 #include "shell/frmMDI.h"
 #include "shell/modCrsFrms.h"
+#include "shell/modMain.h"
 #include "shell/modNeighbours.h"
 #include "shell/modShared.h"
 #include "shell/modStatus.h"
@@ -76,6 +77,11 @@ private slots:
     }
     void cleanup()
     {
+        RxRoute[0] = true;
+        AppNum = 0;
+        frmRemCtr::startDeferred = false;
+        frmRemCtr::heldPrgrs.clear();
+        nbrRemote().setHwrCLogName(QString(), QString());
         if (frmKeyPad::isLoaded())
             frmKeyPad::instance()->unload(vbFormCode);
         if (frmRemCtr::isLoaded())
@@ -376,6 +382,39 @@ private slots:
         QVERIFY(!frmRemCtr::instance()->isVisible());
         QVERIFY(mdi->isEnabled());
         QVERIFY(!button->isChecked());
+    }
+
+    // Start-up's load leaves the panel unbuilt; the toolbar's key builds it with
+    // the state the program reached since: routes kept, the capture log's
+    // proposed name, the command lists, the progress text so far and the caption.
+    void builtOnFirstUse()
+    {
+        frmMDI *mdi = frmMDI::get();
+        nbrRemote().lodRemCtr();
+        QVERIFY(!frmRemCtr::isLoaded());
+        QVERIFY(RxRoute[0] && !RxRoute[1] && !RxRoute[2]);
+        QVERIFY(!nbrRemote().frmRemCtrIfLoaded());
+        writeFile(QDir::current().filePath(QStringLiteral("vantcmds.ini")), {".00D 0 Data"});
+        RxRoute[0] = false; // the terminal's route was switched off before the panel was first opened
+        nbrRemote().setHwrCLogName(QStringLiteral("/somewhere/"), QStringLiteral("mine.txt"));
+        AppNum = 2;
+        nbrRemote().addPrgrsText(QStringLiteral("Operation aborted by the user..!\r\n"));
+        updKeypadBtn(); // builds nothing
+        QVERIFY(!frmRemCtr::isLoaded());
+
+        QAction *key = toolButton(mdi->tbrStandard, QStringLiteral("Keypad"));
+        key->trigger();
+        QVERIFY(frmRemCtr::isLoaded());
+        frmRemCtr *p = frmRemCtr::instance();
+        QVERIFY(p->isVisible());
+        QVERIFY(mdi->mnuRemCtr->isChecked());
+        QVERIFY(!RxRoute[0]);
+        QCOMPARE(p->txtHwrCLogFile->text(), QStringLiteral("mine.txt"));
+        QCOMPARE(p->txtHwrCLogPath->text(), QStringLiteral("/somewhere/"));
+        QCOMPARE(p->lstCtrAscLow[0]->count(), 1);
+        QVERIFY(p->txtPrgrs->toPlainText().startsWith(QStringLiteral("Operation aborted by the user..!")));
+        QVERIFY2(p->windowTitle().startsWith(QStringLiteral("zOvu2_")), qPrintable(p->windowTitle()));
+        togKeypad();
     }
 
     void otherDeviceAsksFirst()

@@ -26,6 +26,8 @@ for f in bin/vantrell share/vantrell/vantnots.ini share/vantrell/vantcmds.ini sh
   [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -x "$prefix/bin/vantrell" ] || fail "bin/vantrell is not executable"
+# The workbook file module the program loads when it first reads or writes a workbook.
+[ -n "$(find "$prefix" -path '*/vantrell/vantrell-xlsx.so' -print -quit)" ] || fail "the workbook file module is not installed"
 grep -qx 'Exec=vantrell' "$prefix/share/applications/vantrell.desktop" || fail "the desktop entry does not start vantrell"
 
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/vantrell" --version 2>&1)

@@ -28,6 +28,7 @@
 #include "platform/richtext.h"
 #include "platform/settings.h"
 #include "serial/frmTerminal.h"
+#include "remote/frmRemCtr.h"
 #include "shell/frmMDI.h"
 #include "shell/frmGPrgrs.h"
 #include "shell/frmSplash.h"
@@ -155,6 +156,7 @@ private slots:
         frmMDI *mdi = frmMDI::get();
         CreateNewCFile();
         frmPageMrgns::get(); // loaded, never shown
+        frmRemCtr::get();    // built after start-up, on first use; never shown
         togTerminal();       // the terminal on the screen
         frmTerminal *term = frmTerminal::instance();
         QVERIFY(QTest::qWaitFor([&] { return vttest::XServer::viewable(term); }, kScreenMs));

@@ -53,6 +53,7 @@ public:
     bool guardSeen = true;         // LnkToGuard at every link-box call
     int failAtLinkBox = 0;         // raise at this box's call
     Form *frmRemCtr() override { return vt::frmRemCtr::get(); }
+    Form *frmRemCtrIfLoaded() override { return vt::frmRemCtr::isLoaded() ? vt::frmRemCtr::instance() : nullptr; }
     void setKeyBackColor(const QString &key, uint32_t colour) override { keys[key] = colour; }
     void setLinkBox(int16_t index, bool ticked) override
     {
