@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QFile>
 #include <QTest>
@@ -253,15 +254,24 @@ private slots:
             for (int k = 0; k < n; ++k)
                 QVERIFY(appendToCFile(doc, QStringLiteral("CAP:%1 812.5 f/s\r\n").arg(++shot, 5, 10, QLatin1Char('0'))));
         };
+        // The newest line stands in the view, laid out or not.
+        const auto showsLast = [box] {
+            QTextCursor end(box->document());
+            end.movePosition(QTextCursor::End);
+            end.movePosition(QTextCursor::PreviousBlock);
+            return box->viewport()->rect().contains(box->cursorRect(end).center());
+        };
         shots(100);
         QVERIFY(vbar->maximum() > 0);
         QCOMPARE(vbar->value(), vbar->maximum());
+        QVERIFY(showsLast());
 
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, box->viewport()->height() / 2));
         const int caret = box->SelStart();
         QVERIFY(caret > 0 && caret < box->TextLength());
         shots(20);
         QCOMPARE(vbar->value(), vbar->maximum());
+        QVERIFY(showsLast());
         QCOMPARE(box->SelStart(), caret);
         QCOMPARE(box->SelLength(), 0);
 
@@ -282,6 +292,7 @@ private slots:
         vbar->setValue(vbar->maximum());
         shots(1);
         QCOMPARE(vbar->value(), vbar->maximum());
+        QVERIFY(showsLast());
     }
 
     // The status bar names the CFile taking the shots by its caption as it
