@@ -65,14 +65,6 @@ constexpr int kLoadMs = 600000;
 constexpr int kTerminalButtonX = 320;
 constexpr int kTerminalButtonY = 38;
 
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll().split(' ').value(0));
-}
-
 // Processor time of every thread of a process, in nanoseconds (-1 when it is gone).
 qint64 processCpuNs(qint64 pid)
 {
@@ -541,7 +533,7 @@ int run(const Options &o, int rounds)
                 ok = false;
             }
             if (ok) {
-                const QString loadBefore = loadAverage();
+                const QString loadBefore = bench::loadAverage();
                 const int box0 = box.lines();
                 bool shownOk = true;
                 // One round each first, unmeasured: first layouts and caches.
@@ -565,7 +557,7 @@ int run(const Options &o, int rounds)
                     }
                     }
                 });
-                const QString loadAfter = loadAverage();
+                const QString loadAfter = bench::loadAverage();
                 const int boxLines = box.lines() - box0;
                 const int want = o.shots * (rounds + 1), wantOurs = o.shots * (2 * rounds + 1);
                 if (!shownOk) {

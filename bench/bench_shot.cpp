@@ -250,6 +250,7 @@ int run(const Options &o, int reps)
     int round = 0;
     bool ok = true, passed = true;
     std::vector<std::vector<Sample>> runs(paths.size());
+    const QString loadBefore = bench::loadAverage();
     for (int r = 0; r < reps && ok; ++r) {
         for (size_t k = 0; k < paths.size() && ok; ++k) {
             const size_t i = r % 2 == 0 ? k : paths.size() - 1 - k;
@@ -258,6 +259,7 @@ int run(const Options &o, int reps)
             runs[i].push_back(one);
         }
     }
+    const QString loadAfter = bench::loadAverage();
     const std::vector<double> reference = ok ? field(runs[0], &Sample::perLine) : std::vector<double>();
     for (size_t i = 0; i < paths.size() && ok; ++i) {
         const std::vector<Sample> &res = runs[i];
@@ -277,7 +279,8 @@ int run(const Options &o, int reps)
         QString perLineText = QString::number(bench::median(perLine), 'f', 1)
             + QStringLiteral(" us of the program's thread per received line  (") + of;
         if (i > 0)
-            perLineText += QStringLiteral("; against the first size's: ") + bench::pairedRatioText(perLine, reference);
+            perLineText += QStringLiteral("; against the first size's: ") + bench::pairedRatioText(perLine, reference)
+                + QStringLiteral("; load average %1 to %2").arg(loadBefore, loadAfter);
         bench::figure(QStringLiteral("shot road processor time"), perLineText + u')');
         // Paced, the simulator notes a line's last write only at its next
         // millisecond tick, by which time the line has mostly landed: no
