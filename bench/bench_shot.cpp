@@ -12,7 +12,9 @@
 // which measures what the program costs while it waits for the next
 // character. With several CFile sizes (--sizes 1,10,50) each size's processor
 // time per line is compared with the first size's, measured in the same run:
-// the cost of a received line must not grow with the CFile. --max-ratio and
+// the sizes take turns, each turn in the other order, and the figure is the
+// median of the turns' ratios with their spread. The cost of a received line
+// must not grow with the CFile. --max-ratio and
 // --max-busy turn those figures into a pass or fail (exit code 3).
 //
 // The simulator runs on a thread of its own, as a chronograph on the far end
@@ -131,69 +133,70 @@ struct Options {
     double maxBusy = 0;           // percent; 0: not checked
 };
 
-// The figures of one CFile size, medians over the repetitions.
-struct Result {
+// One run of one size: the figures of its round of shots.
+struct Sample {
     double rate = 0, busy = 0, perLine = 0, latencyMedian = 0, latencyP99 = 0;
     int lines = 0;
 };
 
-// One size: the CFile loaded afresh for each repetition, then a round of shots.
-bool measure(bench::SimThread &sim, vt::frmTerminal *term, const QString &cfilePath, int shots, int reps, int &round,
-             Result &out)
+// One size: the CFile loaded afresh, then a round of shots.
+bool measure(bench::SimThread &sim, vt::frmTerminal *term, const QString &cfilePath, int shots, int &round,
+             Sample &out)
 {
-    std::vector<double> rates, medians, p99s, busy, perLine;
-    for (int r = 0; r < reps; ++r) {
-        vt::nbrEditor().loadActiveCFile(cfilePath, true);
-        vt::RichTextBox *box = vt::ActiveForm()->rtfText;
-        box->document()->documentLayout()->documentSize();
-        term->txtTerm->SetText(QString());
-        QCoreApplication::processEvents();
+    vt::nbrEditor().loadActiveCFile(cfilePath, true);
+    vt::RichTextBox *box = vt::ActiveForm()->rtfText;
+    box->document()->documentLayout()->documentSize();
+    term->txtTerm->SetText(QString());
+    QCoreApplication::processEvents();
 
-        sim.fireRound();
-        ++round;
-        // The first count is known once the round has begun; no events may
-        // run before the watcher is there.
-        while (!sim.roundStarted(round))
-            QThread::usleep(100);
-        // The program's thread sleeps in its event loop between chunks, as
-        // it does in the program, so its processor time is its own work.
-        QEventLoop loop;
-        EndWatcher watch(box->document(), shots, sim.firstCount(), [&loop] { loop.quit(); });
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        limit.start(300000);
-        const double cpu0 = threadSeconds();
-        if (watch.count() < shots)
-            loop.exec();
-        const double cpu = threadSeconds() - cpu0;
-        while (!sim.roundDone(round))
-            QThread::msleep(1);
-        if (watch.count() < shots) {
-            std::fprintf(stderr, "Only %d of %d shot lines reached the CFile\n", watch.count(), shots);
-            return false;
-        }
-        Clock::time_point last = watch.landed()[0];
-        std::vector<double> latency;
-        latency.reserve(size_t(shots));
-        for (int i = 0; i < shots; ++i) {
-            last = std::max(last, watch.landed()[size_t(i)]);
-            latency.push_back(ms(watch.landed()[size_t(i)] - sim.sent()[size_t(i)]));
-        }
-        const double seconds = ms(last - sim.started()) / 1000.0;
-        rates.push_back(double(shots) / seconds);
-        busy.push_back(100.0 * cpu / seconds);
-        perLine.push_back(1e6 * cpu / std::max(1, watch.lines()));
-        medians.push_back(bench::median(latency));
-        p99s.push_back(bench::percentile(latency, 99));
-        out.lines = watch.lines();
+    sim.fireRound();
+    ++round;
+    // The first count is known once the round has begun; no events may
+    // run before the watcher is there.
+    while (!sim.roundStarted(round))
+        QThread::usleep(100);
+    // The program's thread sleeps in its event loop between chunks, as
+    // it does in the program, so its processor time is its own work.
+    QEventLoop loop;
+    EndWatcher watch(box->document(), shots, sim.firstCount(), [&loop] { loop.quit(); });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(300000);
+    const double cpu0 = threadSeconds();
+    if (watch.count() < shots)
+        loop.exec();
+    const double cpu = threadSeconds() - cpu0;
+    while (!sim.roundDone(round))
+        QThread::msleep(1);
+    if (watch.count() < shots) {
+        std::fprintf(stderr, "Only %d of %d shot lines reached the CFile\n", watch.count(), shots);
+        return false;
     }
-    out.rate = bench::median(rates);
-    out.busy = bench::median(busy);
-    out.perLine = bench::median(perLine);
-    out.latencyMedian = bench::median(medians);
-    out.latencyP99 = bench::median(p99s);
+    Clock::time_point last = watch.landed()[0];
+    std::vector<double> latency;
+    latency.reserve(size_t(shots));
+    for (int i = 0; i < shots; ++i) {
+        last = std::max(last, watch.landed()[size_t(i)]);
+        latency.push_back(ms(watch.landed()[size_t(i)] - sim.sent()[size_t(i)]));
+    }
+    const double seconds = ms(last - sim.started()) / 1000.0;
+    out.rate = double(shots) / seconds;
+    out.busy = 100.0 * cpu / seconds;
+    out.perLine = 1e6 * cpu / std::max(1, watch.lines());
+    out.latencyMedian = bench::median(latency);
+    out.latencyP99 = bench::percentile(latency, 99);
+    out.lines = watch.lines();
     return true;
+}
+
+// One figure of every run of a size.
+std::vector<double> field(const std::vector<Sample> &runs, double Sample::*f)
+{
+    std::vector<double> out;
+    for (const Sample &s : runs)
+        out.push_back(s.*f);
+    return out;
 }
 
 int run(const Options &o, int reps)
@@ -241,53 +244,71 @@ int run(const Options &o, int reps)
     const QString how = o.everyMs > 0
         ? QStringLiteral("one every %1 ms at 4800 baud, one character per write").arg(o.everyMs)
         : QStringLiteral("at full speed");
+    // The sizes run in turns, each turn in the other order than the one
+    // before, so that a size's figure and the first size's meet the same
+    // load; the sizes compare turn by turn.
     int round = 0;
     bool ok = true, passed = true;
-    double reference = 0;
+    std::vector<std::vector<Sample>> runs(paths.size());
+    const QString loadBefore = bench::loadAverage();
+    for (int r = 0; r < reps && ok; ++r) {
+        for (size_t k = 0; k < paths.size() && ok; ++k) {
+            const size_t i = r % 2 == 0 ? k : paths.size() - 1 - k;
+            Sample one;
+            ok = measure(sim, term, paths[i], o.shots, round, one);
+            runs[i].push_back(one);
+        }
+    }
+    const QString loadAfter = bench::loadAverage();
+    const std::vector<double> reference = ok ? field(runs[0], &Sample::perLine) : std::vector<double>();
     for (size_t i = 0; i < paths.size() && ok; ++i) {
-        Result res;
-        ok = measure(sim, term, paths[i], o.shots, reps, round, res);
-        if (!ok)
-            break;
+        const std::vector<Sample> &res = runs[i];
         const QString size = bench::megabytes(QFileInfo(paths[i]).size());
         bench::figure(QStringLiteral("shot road"),
                       QStringLiteral("%1 shots %2 (%3 lines with the string statistics) into a CFile of %4, terminal on")
                           .arg(o.shots)
                           .arg(how)
-                          .arg(res.lines)
+                          .arg(res.back().lines)
                           .arg(size));
-        bench::figure(QStringLiteral("shot road throughput"), bench::rate(res.rate, "shot lines/s")
+        const double busy = bench::median(field(res, &Sample::busy));
+        bench::figure(QStringLiteral("shot road throughput"), bench::rate(bench::median(field(res, &Sample::rate)), "shot lines/s")
                           + QStringLiteral("  (%1; the program's thread busy %2% of the time)")
                                 .arg(of)
-                                .arg(res.busy, 0, 'f', o.everyMs > 0 ? 2 : 0));
-        QString perLine = QString::number(res.perLine, 'f', 1)
+                                .arg(busy, 0, 'f', o.everyMs > 0 ? 2 : 0));
+        const std::vector<double> perLine = field(res, &Sample::perLine);
+        QString perLineText = QString::number(bench::median(perLine), 'f', 1)
             + QStringLiteral(" us of the program's thread per received line  (") + of;
-        if (i == 0)
-            reference = res.perLine;
-        else
-            perLine += QStringLiteral("; %1 x the first size's").arg(res.perLine / reference, 0, 'f', 2);
-        bench::figure(QStringLiteral("shot road processor time"), perLine + u')');
+        if (i > 0)
+            perLineText += QStringLiteral("; against the first size's: ") + bench::pairedRatioText(perLine, reference)
+                + QStringLiteral("; load average %1 to %2").arg(loadBefore, loadAfter);
+        bench::figure(QStringLiteral("shot road processor time"), perLineText + u')');
         // Paced, the simulator notes a line's last write only at its next
         // millisecond tick, by which time the line has mostly landed: no
         // latency to tell.
         if (o.everyMs == 0) {
             bench::figure(QStringLiteral("shot road latency median"),
-                          QString::number(res.latencyMedian, 'f', 3) + QStringLiteral(" ms  (") + of + u')');
+                          QString::number(bench::median(field(res, &Sample::latencyMedian)), 'f', 3)
+                              + QStringLiteral(" ms  (") + of + u')');
             bench::figure(QStringLiteral("shot road latency p99"),
-                          QString::number(res.latencyP99, 'f', 3) + QStringLiteral(" ms  (") + of + u')');
+                          QString::number(bench::median(field(res, &Sample::latencyP99)), 'f', 3)
+                              + QStringLiteral(" ms  (") + of + u')');
         }
-        if (o.maxBusy > 0 && res.busy > o.maxBusy) {
+        if (o.maxBusy > 0 && busy > o.maxBusy) {
             bench::figure(QStringLiteral("shot road check"),
                           QStringLiteral("FAILED: busy %1% of a core, more than %2% (CFile of %3)")
-                              .arg(res.busy, 0, 'f', 2)
+                              .arg(busy, 0, 'f', 2)
                               .arg(o.maxBusy)
                               .arg(size));
             passed = false;
         }
-        if (i > 0 && o.maxRatio > 0 && res.perLine > o.maxRatio * reference) {
+        std::vector<double> ratios;
+        for (size_t r = 0; r < perLine.size() && r < reference.size(); ++r)
+            ratios.push_back(perLine[r] / reference[r]);
+        const double ratio = ratios.empty() ? 1 : bench::median(ratios);
+        if (i > 0 && o.maxRatio > 0 && ratio > o.maxRatio) {
             bench::figure(QStringLiteral("shot road check"),
                           QStringLiteral("FAILED: %1 x the first size's processor time per line, more than %2 x (CFile of %3)")
-                              .arg(res.perLine / reference, 0, 'f', 2)
+                              .arg(ratio, 0, 'f', 2)
                               .arg(o.maxRatio)
                               .arg(size));
             passed = false;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds what is missing (in build/, the way ./test.sh builds) and runs every
-# benchmark program (start-up, RTF, capture, capture against a bare Qt text
-# box, loads, export, live link), printing one line per figure. VT_BENCH_REPS sets the
+# benchmark program (start-up, RTF, capture, capture in the real program on
+# Xvfb against a bare Qt text box, loads, export, live link), printing one line per figure. VT_BENCH_REPS sets the
 # repetitions of each timed stage; the median is reported. VT_BENCH_HEAVY=1
 # adds the large sizes: CFiles of 50 MB for the paced capture, the live
 # capture and the loads, and LibreOffice converting the 10 MB CFile (some minutes).
@@ -21,11 +21,11 @@ echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 status=0
 if [ "${VT_BENCH_HEAVY:-0}" = 1 ]; then
   sizes=1,10,50
-  capsizes=0.5,5,50
+  capsizes=0.5,10,50
   lo=--libreoffice
 else
   sizes=1,10
-  capsizes=0.5,5
+  capsizes=10
   lo=
 fi
 runs=("start" "rtf" "shot" "shot --paced --sizes $sizes" "capture --sizes $capsizes" "load --sizes $sizes $lo"

@@ -88,6 +88,14 @@ std::vector<double> ratiosOf(const std::vector<double> &a, const std::vector<dou
 
 } // namespace
 
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll().split(' ').value(0));
+}
+
 QString pairedRatioText(const std::vector<double> &a, const std::vector<double> &b)
 {
     const std::vector<double> r = ratiosOf(a, b);

@@ -63,6 +63,10 @@ qint64 peakResidentBytes();
 // belongs to the work that follows. False where the kernel does not allow it.
 bool resetPeak();
 
+// The machine's load average over the last minute, as /proc/loadavg gives
+// it ("?" where it cannot tell).
+QString loadAverage();
+
 // One figure: "name: value", flushed at once.
 void figure(const QString &name, const QString &value);
 QString megabytes(qint64 bytes);           // "12.34 MB" (MB = 2^20 bytes)

@@ -5,11 +5,13 @@
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/richtext.h"
+#include "platform/richtext_append.h"
 #include "platform/timers.h"
 #include "platform/waiting.h"
 #include "shell/frmMDI.h"
 #include "shell/modNeighbours.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -156,6 +158,14 @@ void sarCFormatOf(frmDocument *doc, int16_t mode)
                vbOKOnly);
 }
 
+// Where the end of the text stands in the box's view.
+QRect endRect(RichTextBox *box)
+{
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    return box->cursorRect(end);
+}
+
 void appendTo(frmDocument *doc, const QString &text)
 {
     RichTextBox *box = doc->rtfText;
@@ -163,26 +173,27 @@ void appendTo(frmDocument *doc, const QString &text)
     // follows it, whatever the caret and selection; a view scrolled up stays
     // where the user put it. The caret and the selection stay where the user
     // put them (a caret at the end stays at the end); the text goes in at the
-    // end only, so the places before it keep their positions.
-    const QTextCursor user = box->textCursor();
-    const bool caretAtEnd = !user.hasSelection() && user.atEnd();
-    const int anchor = user.anchor(), position = user.position();
+    // end only, so the places before it keep their positions. It goes in
+    // through a cursor of its own in the format typing at the end would take,
+    // which leaves the format typing takes next as it was: the view moves at
+    // most once, here. Whether the view shows the end is told by where the
+    // end stands, not by the scroll range, which on a long text is laid out
+    // in pages and grows later than the text.
     QScrollBar *vbar = box->verticalScrollBar();
     QScrollBar *hbar = box->horizontalScrollBar();
-    const bool showsEnd = vbar->value() >= vbar->maximum();
-    const int v = vbar->value(), h = hbar->value();
-    box->SetSelStart(box->TextLength());
-    sarCFormatOf(doc, 1);
-    box->SetSelText(text);
-    box->SetSelStart(box->TextLength());
-    sarCFormatOf(doc, 2);
-    if (!caretAtEnd) {
-        QTextCursor back(box->document());
-        back.setPosition(anchor);
-        back.setPosition(position, QTextCursor::KeepAnchor);
-        box->setTextCursor(back);
+    const int height = box->viewport()->height();
+    const QRect before = endRect(box);
+    const bool showsEnd = vbar->value() >= vbar->maximum() || (before.bottom() >= 0 && before.top() < height);
+    const int h = hbar->value();
+    appendAtEnd(box, text);
+    if (showsEnd) {
+        // The scroll range grows once the new end is laid out: at once here,
+        // rather than when the layout comes to it.
+        box->document()->documentLayout()->documentSize();
+        const int below = endRect(box).bottom() - height + 1;
+        if (below > 0)
+            vbar->setValue(std::min(vbar->maximum(), vbar->value() + below + int(box->document()->documentMargin()) + 1));
     }
-    vbar->setValue(showsEnd ? vbar->maximum() : v);
     hbar->setValue(h);
 }
 

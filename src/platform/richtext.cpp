@@ -3,6 +3,7 @@
 // RTF strings are in richtext_files.cpp, the selection formats in
 // richtext_formats.cpp, lines and page formatting in richtext_layout.cpp.
 #include "platform/richtext.h"
+#include "platform/richtext_append.h"
 #include "platform/richtext_parts.h"
 
 #include "platform/errors.h"
@@ -243,6 +244,31 @@ void RichTextBox::SetSelText(const QString &text)
     insertBoxText(c, text);
     c.endEditBlock();
     setTextCursor(c);
+}
+
+void appendAtEnd(RichTextBox *box, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QTextCursor user = box->textCursor();
+    const bool caretAtEnd = !user.hasSelection() && user.atEnd();
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    end.setCharFormat(caretAtEnd ? user.charFormat() : end.charFormat());
+    end.beginEditBlock();
+    insertBoxText(end, text);
+    end.endEditBlock();
+    // A selection that reached the end by its anchor would grow with the
+    // text: it is put back as it was.
+    if (!caretAtEnd) {
+        const QTextCursor now = box->textCursor();
+        if (now.anchor() != user.anchor() || now.position() != user.position()) {
+            QTextCursor back(box->document());
+            back.setPosition(user.anchor());
+            back.setPosition(user.position(), QTextCursor::KeepAnchor);
+            box->setTextCursor(back);
+        }
+    }
 }
 
 void RichTextBox::ReplaceRanges(const QList<int> &starts, int length, const QString &text)

@@ -126,10 +126,18 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    // What was kept for the box while the window was hidden goes in.
+    void showEvent(QShowEvent *e) override;
 
 private:
     void splitLines();
     void trimTerm(RichTextBox *box);
+    // Cuts whole lines from the head of the held text until `excess`
+    // characters are gone (a last line longer than that is cut inside);
+    // answers how many went.
+    int trimHeld(int excess);
+    // Whether nobody can see the box: its text is then kept, not written.
+    static bool termHidden(const RichTextBox *box);
     // Received text for the terminal box waits for its line end, or for a
     // moment when none comes: painting the box for every character arrived
     // was most of what a capture cost.

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/richtext.h"
+#include "platform/richtext_append.h"
 #include "platform/serialport.h"
 #include "platform/timers.h"
 #include "serial/frmTermStat.h"
@@ -21,6 +22,8 @@
 #include "shell/modStatus.h"
 
 #include <QAction>
+#include <QShowEvent>
+#include <QSignalBlocker>
 #include <QDateTime>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -179,6 +182,11 @@ void frmTerminal::releaseTermHold()
     termHeldBox_.clear();
 }
 
+bool frmTerminal::termHidden(const RichTextBox *box)
+{
+    return !box->isVisible();
+}
+
 void frmTerminal::holdTerm(RichTextBox *box, const QString &text)
 {
     if (termHeldBox_ != box) {
@@ -188,6 +196,11 @@ void frmTerminal::holdTerm(RichTextBox *box, const QString &text)
         box->SetHeldTextWriter([this] { flushTerm(); });
     }
     termHeld_ += text;
+    // A hidden box keeps its text here until it is shown or read: nobody
+    // sees it, and editing its document for every line was a share of what
+    // a capture cost. trimTerm bounds what is kept.
+    if (termHidden(box))
+        return;
     if (text.contains(QChar(10)) || termHeld_.size() >= kTermHoldMax) {
         flushTerm();
         return;
@@ -213,21 +226,75 @@ void frmTerminal::flushTerm()
     RichTextBox *box = termHeldBox_;
     if (text.isEmpty() || !box)
         return;
-    box->SetSelStart(box->TextLength());
-    box->SetSelText(text);
-    box->SetSelStart(box->TextLength());
+    // The caret follows the end, and the view with it.
+    const QTextCursor caret = box->textCursor();
+    const bool caretAtEnd = !caret.hasSelection() && caret.atEnd();
+    appendAtEnd(box, text);
+    if (caretAtEnd) {
+        box->ensureCursorVisible();
+    } else {
+        QTextCursor end(box->document());
+        end.movePosition(QTextCursor::End);
+        box->setTextCursor(end);
+    }
+}
+
+void frmTerminal::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    guarded(QStringLiteral("frmTerminal/Form_Show"), [this] { flushTerm(); });
+}
+
+int frmTerminal::trimHeld(int excess)
+{
+    // Whole lines from the head, as from the box; only a last line longer
+    // than the limit is cut inside.
+    qsizetype cut = 0;
+    while (cut < excess) {
+        const qsizetype end = termHeld_.indexOf(QStringLiteral("\r\n"), cut);
+        if (end < 0) {
+            cut = excess;
+            break;
+        }
+        cut = end + 2;
+    }
+    termHeld_.remove(0, cut);
+    return int(cut);
 }
 
 void frmTerminal::trimTerm(RichTextBox *box)
 {
     if (termLength(box) <= kTermMax || termInUse())
         return;
+    QTextDocument *doc = box->document();
+    if (box == termHeldBox_ && termHidden(box)) {
+        // Hidden, the box's text joins what is kept for it once, and the cut
+        // comes off the head of that text: the box's document is not edited
+        // for every line.
+        if (!doc->isEmpty()) {
+            QString kept;
+            kept.reserve(termLength(box));
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                if (b != doc->begin())
+                    kept += QStringLiteral("\r\n");
+                kept += b.text();
+            }
+            // Emptying the box moves its caret: nobody is told, so nobody
+            // reads the box (which writes out what is held) half done.
+            termHeld_.prepend(kept);
+            const QSignalBlocker quiet(box);
+            QTextCursor all(doc);
+            all.select(QTextCursor::Document);
+            all.removeSelectedText();
+        }
+        TermCut += trimHeld(int(termHeld_.size()) - kTermMax);
+        return;
+    }
     // The cut is taken from the box as it would stand with the held text in it.
     flushTerm();
     const int len = box->TextLength();
     // Cut whole lines from the head until what is left fits; only a last line
     // longer than the limit is cut inside.
-    QTextDocument *doc = box->document();
     const int excess = len - kTermMax;
     int cut = 0;   // box positions removed (a line end counts two)
     int docCut = 0;

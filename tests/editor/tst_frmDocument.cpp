@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QFile>
 #include <QTest>
@@ -253,15 +256,24 @@ private slots:
             for (int k = 0; k < n; ++k)
                 QVERIFY(appendToCFile(doc, QStringLiteral("CAP:%1 812.5 f/s\r\n").arg(++shot, 5, 10, QLatin1Char('0'))));
         };
+        // The newest line stands in the view, laid out or not.
+        const auto showsLast = [box] {
+            QTextCursor end(box->document());
+            end.movePosition(QTextCursor::End);
+            end.movePosition(QTextCursor::PreviousBlock);
+            return box->viewport()->rect().contains(box->cursorRect(end).center());
+        };
         shots(100);
         QVERIFY(vbar->maximum() > 0);
         QCOMPARE(vbar->value(), vbar->maximum());
+        QVERIFY(showsLast());
 
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(5, box->viewport()->height() / 2));
         const int caret = box->SelStart();
         QVERIFY(caret > 0 && caret < box->TextLength());
         shots(20);
         QCOMPARE(vbar->value(), vbar->maximum());
+        QVERIFY(showsLast());
         QCOMPARE(box->SelStart(), caret);
         QCOMPARE(box->SelLength(), 0);
 
@@ -282,6 +294,32 @@ private slots:
         vbar->setValue(vbar->maximum());
         shots(1);
         QCOMPARE(vbar->value(), vbar->maximum());
+        QVERIFY(showsLast());
+    }
+
+    // In a long CFile (its layout runs in pages, and its scroll range grows
+    // later than its text) a view at the end follows too, shot after shot.
+    void longCFileViewFollowsNewShots()
+    {
+        frmDocument *doc = newCFile();
+        RichTextBox *box = doc->rtfText;
+        QString text;
+        for (int i = 0; i < 60000; ++i)
+            text += QStringLiteral("REM: line %1 of an old session\r\n").arg(i);
+        box->SetText(text);
+        box->document()->documentLayout()->documentSize();
+        box->SetSelStart(box->TextLength());
+        box->ensureCursorVisible();
+        QCoreApplication::processEvents();
+        for (int shot = 1; shot <= 5; ++shot) {
+            QVERIFY(appendToCFile(doc, QStringLiteral("CAP:%1 812.5 f/s\r\n").arg(shot, 5, 10, QLatin1Char('0'))));
+            QCoreApplication::processEvents();
+            QTextCursor last(box->document());
+            last.movePosition(QTextCursor::End);
+            last.movePosition(QTextCursor::PreviousBlock);
+            QVERIFY2(box->viewport()->rect().contains(box->cursorRect(last).center()), qPrintable(QString::number(shot)));
+        }
+        doc->bChanged = false;
     }
 
     // The status bar names the CFile taking the shots by its caption as it

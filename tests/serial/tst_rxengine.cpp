@@ -66,6 +66,13 @@ QString lines(const QStringList &ls, const QString &end = QStringLiteral("\r\n")
 
 } // namespace
 
+// The terminal window shown for as long as the object lives.
+struct ShownTerminal {
+    explicit ShownTerminal(QWidget *window) : w(window) { w->show(); }
+    ~ShownTerminal() { w->hide(); }
+    QWidget *w;
+};
+
 class TestRxEngine : public QObject {
     Q_OBJECT
     frmTerminal *term = nullptr;
@@ -556,6 +563,7 @@ private slots:
     {
         RichTextBox *cfile = openCFile(QStringLiteral("Range day\r\n"));
         RxRoute[1] = true;
+        ShownTerminal shown(term);
         QSignalSpy termChanges(term->txtTerm->document(), &QTextDocument::contentsChanged);
         QSignalSpy cfileChanges(cfile->document(), &QTextDocument::contentsChanged);
         const QString line = QStringLiteral("CAP:00001 301.0 f/s 0.001 sec  12:00:00");
@@ -585,12 +593,51 @@ private slots:
     {
         RichTextBox *cfile = openCFile(QString());
         RxRoute[1] = true;
+        ShownTerminal shown(term);
         feed(QStringLiteral("\r\nDA"));
         feed(QStringLiteral("T>"));
         const QTextDocument *termDoc = term->txtTerm->document();
         QTRY_COMPARE(termDoc->toPlainText(), QStringLiteral("\nDAT>"));
         QTRY_COMPARE(cfile->document()->toPlainText(), QStringLiteral("\nDAT>"));
         QCOMPARE(term->txtTerm->textCursor().position(), termDoc->characterCount() - 1);
+    }
+
+    // A hidden terminal's box is not edited for each line: it gets what came
+    // when it is shown, or read, every line whole and in order, as much as
+    // the box keeps (its head cut at a line boundary), the caret behind it.
+    // The CFile gets every line as it comes.
+    void hiddenTerminalFillsWhenShown()
+    {
+        RichTextBox *cfile = openCFile(QString());
+        RxRoute[1] = true;
+        QVERIFY(!term->isVisible());
+        const qint64 cutBefore = term->TermCut;
+        QSignalSpy termChanges(term->txtTerm->document(), &QTextDocument::contentsChanged);
+        QStringList sent;
+        for (int i = 0; i < 1200; ++i) {
+            sent << QStringLiteral("CAP:%1 301.0 f/s 0.001 sec  12:00:00").arg(i, 5, 10, QChar('0'));
+            feed(sent.back() + QStringLiteral("\r\n"));
+        }
+        feed(QStringLiteral("CAP:0"));
+        QCOMPARE(termChanges.count(), 0);
+        QCOMPARE(cfile->Text(), lines(sent) + QStringLiteral("CAP:0"));
+
+        ShownTerminal shown(term);
+        QVERIFY(termChanges.count() > 0);
+        const QTextDocument *doc = term->txtTerm->document();
+        QString text = doc->toPlainText();
+        text.replace(u'\n', QStringLiteral("\r\n"));
+        QVERIFY(text.size() <= 32750 + 5);
+        QVERIFY(text.size() > 32750 - 100);
+        const qsizetype first = sent.indexOf(text.left(text.indexOf(u'\r')));
+        QVERIFY(first > 0);
+        QCOMPARE(text, lines(sent.mid(first)) + QStringLiteral("CAP:0"));
+        QCOMPARE(term->txtTerm->textCursor().position(), doc->characterCount() - 1);
+        QCOMPARE(term->TermCut - cutBefore, qint64(lines(sent.mid(0, first)).size()));
+
+        // Shown, each line goes in as it ends.
+        feed(QStringLiteral("0001\r\n"));
+        QVERIFY(doc->toPlainText().endsWith(QStringLiteral("CAP:00001\n")));
     }
 
     // Where received text goes changes only between two of the device's
