@@ -314,6 +314,13 @@ QStringList nameFilters(const QString &barFilter)
 
 namespace {
 
+// Shows the dialog modal and answers whether the user accepted it.
+bool accepted(QDialog &dlg)
+{
+    waiting::modal(&dlg);
+    return dlg.result() == QDialog::Accepted;
+}
+
 // The folder a file of each kind (the dialog's filter) was last chosen in,
 // for as long as the program runs.
 QHash<QString, QString> &lastFolders()
@@ -373,7 +380,7 @@ std::optional<QStringList> chooseFiles(const FileRequest &r)
         }
         if (!r.defaultName.isEmpty())
             dlg.selectFile(r.defaultName);
-        if ((waiting::modal(&dlg), dlg.result() != QDialog::Accepted) || dlg.selectedFiles().isEmpty())
+        if (!accepted(dlg) || dlg.selectedFiles().isEmpty())
             return std::nullopt;
         return dlg.selectedFiles();
     };
@@ -401,7 +408,7 @@ std::optional<FontChoice> chooseFont(const FontChoice &initial, int minSize, int
     const answers::Question q = dialogQuestion(QStringLiteral("font"), QStringLiteral("Font"), fontText(initial));
     auto show = [&]() -> std::optional<FontChoice> {
         FontColorDialog dlg(initial, owner());
-        if ((waiting::modal(&dlg), dlg.result() != QDialog::Accepted))
+        if (!accepted(dlg))
             return std::nullopt;
         return dlg.choice();
     };
@@ -423,7 +430,7 @@ std::optional<uint32_t> chooseColor(uint32_t initial, const QList<uint32_t> &cus
         for (int i = 0; i < customColors.size() && i < QColorDialog::customCount(); ++i)
             QColorDialog::setCustomColor(i, colorFromNumber(customColors[i]));
         QColorDialog dlg(colorFromNumber(initial), owner());
-        if ((waiting::modal(&dlg), dlg.result() != QDialog::Accepted))
+        if (!accepted(dlg))
             return std::nullopt;
         return numberFromColor(dlg.selectedColor());
     };
@@ -446,7 +453,7 @@ std::optional<Margins> choosePageMargins(const Margins &m, MarginUnit shownIn)
         layout.setMargins(given);
         sheet.setPageLayout(layout);
         QPageSetupDialog dlg(&sheet, owner());
-        if ((waiting::modal(&dlg), dlg.result() != QDialog::Accepted))
+        if (!accepted(dlg))
             return std::nullopt;
         const QMarginsF got = sheet.pageLayout().margins(unit);
         // A margin the user left alone keeps its exact value: the dialog shows

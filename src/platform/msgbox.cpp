@@ -153,7 +153,8 @@ int MsgBox(const QString &prompt, int style, const QString &title)
             }
         }
         waiting::modal(&box);
-        // Escape counts as the box's escape button; the close box as none.
+        // Escape and the close box click the box's escape button where it
+        // has one; otherwise no button was clicked.
         const int sb = box.clickedButton() ? int(box.standardButton(box.clickedButton())) : int(QMessageBox::NoButton);
         for (int r : results)
             if (standardOf(r) == sb)
