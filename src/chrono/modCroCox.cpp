@@ -246,4 +246,33 @@ void seeLinkErr()
     remLine(QStringLiteral("Sensor's status is uknown, check setup or connections."));
 }
 
+void seeLineFull()
+{
+    remLine(QStringLiteral("KT4 sends shots faster than the serial line carries them - its answer did not come in time."));
+}
+
+void seeNotStarted()
+{
+    remLine(QStringLiteral("Start did not succeed - KT4's shots are not recorded until Start succeeds."));
+}
+
+void seeMayBeArmed(const QString &caption)
+{
+    remLine(QStringLiteral("KT4 did not confirm that its sensors are off - it may still be armed."));
+    remLine(QStringLiteral("Its shots still go into ") + caption
+            + QStringLiteral(" until KT4 reports its sensors off or Stop succeeds."));
+}
+
+void seeEndedUnconfirmed()
+{
+    remLine(QStringLiteral("KT4 has still not confirmed that its sensors are off - the session ends all the same."));
+    seeEditMode();
+}
+
+void seeDisarmedLate()
+{
+    remLine(QStringLiteral("KT4 has reported its sensors off."));
+    seeEditMode();
+}
+
 } // namespace vt

@@ -61,5 +61,16 @@ void seeNoPort();
 void seeNoCro();
 void seeOnlyKT4();
 void seeLinkErr();
+// The unit's shots filled the line for as long as its answer was awaited.
+void seeLineFull();
+// A Start that failed: nothing is recorded until one succeeds.
+void seeNotStarted();
+// A Stop the unit did not confirm: it may still be armed, and its shots go
+// on into `caption` until it reports its sensors off.
+void seeMayBeArmed(const QString &caption);
+// A second Stop the unit did not confirm: the session ends all the same.
+void seeEndedUnconfirmed();
+// The unit reported its sensors off after a Stop it had not confirmed.
+void seeDisarmedLate();
 
 } // namespace vt

@@ -9,6 +9,7 @@
 #include "shell/modNeighbours.h"
 #include "shell/modShared.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -19,6 +20,13 @@ namespace {
 // The tail gap each exchange leaves: the next key goes out only after the
 // line has been quiet this long.
 constexpr int kTailGapMs = 50;
+
+// A line is full when it carried at least this share of what it can since
+// the key went out, over the last kFullWindowMs at most; while it is, the
+// whole-answer time is looked at again every kFullLookMs.
+constexpr double kFullLoad = 0.85;
+constexpr int kFullWindowMs = 1500;
+constexpr int kFullLookMs = 250;
 
 // Longest single sleep of a waiting loop. Timer expiries and received text
 // are events and wake the loop at once; this only bounds the time between
@@ -54,6 +62,19 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
     LinkTimers &l = lnkTmr();
     int16_t code = 0, stage = 0;
     int32_t lines = RxLogMain.rxLineCnt;
+    const int64_t sentAt = monoMs();
+    bool stretched = false;
+    // The whole-answer time has run out: unless the unit's shots fill the
+    // line, so that its answer waits behind them.
+    const auto wholeTimeOver = [&] {
+        const int64_t at = monoMs();
+        if (at - sentAt < times.lineFullMs && linkLineLoad(std::max(sentAt, at - kFullWindowMs)) >= kFullLoad) {
+            strOneShot(l.tmrCrxLng, kFullLookMs);
+            stretched = true;
+            return int16_t(0);
+        }
+        return stretched ? croLineFull : croWholeTime;
+    };
     StallWatch stalls(CroLnk.rxRecent.size(), kLoopWakeMs);
     bool looked = false;
     // One look at the text so far and the time-outs; true when it ended.
@@ -92,10 +113,10 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
         else if (times.longOp && oneShotExpired(l.tmrGPeriod))
             code = croLongOp;
         else if (!times.longOp && oneShotExpired(l.tmrCrxLng))
-            code = croWholeTime;
-        else if (times.dumpWatch && oneShotExpired(l.tmrCrxHed))
+            code = wholeTimeOver();
+        if (code == 0 && times.dumpWatch && oneShotExpired(l.tmrCrxHed))
             code = croDumpStall;
-        else if (linkTaskAborted())
+        else if (code == 0 && linkTaskAborted())
             code = croUserAbort;
         if (code > 0)
             CroLnk.croRplCode = code;
@@ -166,9 +187,10 @@ void sndCroKey(int ctrlFlag, const QString &key, int expect, int gapMs)
     }
 
     // After a failure the rest of the answer drains before the next key;
-    // a line that does not go quiet within the bound is a failure too.
+    // a line that does not go quiet within the bound is a failure too. A
+    // line full of shots does not go quiet.
     CroSta.croOnLine = code < croQuietGap;
-    if (code > 9 || CroLnk.croNoWait) {
+    if ((code > 9 && code != croLineFull) || CroLnk.croNoWait) {
         const int16_t drained = waitQuiet(boundMs);
         if (drained != 0 && code < croQuietGap)
             code = drained;

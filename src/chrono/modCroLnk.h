@@ -38,6 +38,10 @@ constexpr int16_t croDumpStall = 103;  // dump lines stopped coming
 // The user aborted the running task (the busy lock's abortTask) while the
 // exchange waited: the exchange ends at once as a failure.
 constexpr int16_t croUserAbort = 104;
+// The unit's shots filled the line for as long as its answer was awaited:
+// it sends them as fast as the line carries them, or faster, and its answer
+// waits behind them.
+constexpr int16_t croLineFull = 105;
 
 struct CroKeyTimes;
 

@@ -54,14 +54,15 @@ constexpr int kLineQuietMs = 250;
 constexpr int kLineBoundMs = 2000;
 
 // Shoot mode goes off for an exchange with the unit; what arrived while it
-// was on is in the CFile first, and a shot line under way arrives whole
-// before the first key goes out (or the port is opened again).
+// was on is in the CFile first, and a line of the unit's under way arrives
+// whole before the operation writes its own lines and sends its first key
+// (or the port is opened again). A line that has stopped coming holds it for
+// the quiet gap only.
 void shootOff()
 {
-    if (RxRoute[1]) {
-        waitCFileLineEnd(kLineQuietMs, kLineBoundMs);
+    lineRoute().waitLineEnd(kLineQuietMs, kLineBoundMs);
+    if (RxRoute[1])
         flushCFileFeed();
-    }
     RxRoute[1] = false;
 }
 
@@ -83,6 +84,17 @@ private:
     bool end_;
     RxExchange exchange_; // ends after Shoot mode is put back
 };
+
+// An operation whose session does not go on (a Start that failed, a Stop
+// that ends it without the unit's word) records nothing more, and says so
+// after the last line it kept: the line under way arrives whole before the
+// notice.
+void keepNoMoreShots()
+{
+    lineRoute().keepNoShots();
+    lineRoute().waitLineEnd(kLineQuietMs, kLineBoundMs);
+    flushCFileFeed();
+}
 
 void endProgress() { endPrgrs(); }
 
@@ -284,7 +296,7 @@ void chkStatus(int16_t withProgress)
         return;
     auto read = [] {
         getCroStatus();
-        if (!CroSta.croStaOk && !abortTask)
+        if (!CroSta.croStaOk && !abortTask && CroLnk.croLinkErr != croLineFull)
             getCroStatus();
     };
     if (withProgress == 1) {
@@ -354,6 +366,8 @@ void croStart()
     // Shots the unit sends while Start talks to it go into the CFile that
     // Start makes the session's.
     RxExchange exchange(true);
+    // A Stop the unit never confirmed is over: this Start decides anew.
+    lineRoute().stopAwaiting();
     CroSta.croStaOk = false;
     shootOff();
     if (chkCFileOpen() != 0) {
@@ -363,7 +377,10 @@ void croStart()
     logCroEvt(1);
     logDevPort();
     bool shoot = false;
+    // The unit's shots filled the line while Start waited for its answers.
+    const auto lineFull = [] { return CroLnk.croLinkErr == croLineFull; };
     if (!rstComPort()) {
+        keepNoMoreShots();
         seeNoPort();
     } else if (Device >= 1) {
         // Other devices: their text is captured as it comes.
@@ -371,8 +388,14 @@ void croStart()
         seeNoSupport(1);
         shoot = true;
     } else if (!croWake()) {
-        seeNoCro();
-        shoot = true;
+        if (lineFull()) {
+            keepNoMoreShots();
+            seeLineFull();
+            seeNotStarted();
+        } else {
+            seeNoCro();
+            shoot = true;
+        }
     } else if (seeCroStatus(1)) {
         if (!CroSta.croSnsOn) {
             CroSta.croCalOk = false;
@@ -395,7 +418,12 @@ void croStart()
             seeNotCal();
         croDatMode();
         shoot = true;
+    } else if (lineFull()) {
+        keepNoMoreShots();
+        seeLineFull();
+        seeNotStarted();
     } else {
+        keepNoMoreShots();
         plogMsg(QStringLiteral("Failed to retrieve KT4 Status!"));
         seeNoCro();
     }
@@ -404,20 +432,40 @@ void croStart()
     updAllSta();
 }
 
+namespace {
+
+// The unit reported its sensors off after a Stop it had not confirmed: the
+// session ends behind the last line it sent before that.
+bool endSessionOnDisarm()
+{
+    if (!RxRoute[1])
+        return false;
+    CroSta.croSnsOn = false;
+    seeDisarmedLate();
+    RxRoute[1] = false;
+    updAllSta();
+    return false;
+}
+
+} // namespace
+
 void croStop()
 {
     // Shots the unit sends until it has stopped go into the session's CFile
     // (outside a session, nowhere, as in Edit mode).
-    RxExchange exchange(RxRoute[1]);
+    const bool session = RxRoute[1];
+    RxExchange exchange(session);
+    // A Stop before this one that the unit did not confirm either.
+    const bool unconfirmedBefore = lineRoute().awaitingDisarm();
+    lineRoute().stopAwaiting();
     CroSta.croStaOk = false;
+    shootOff();
     if (chkCFileOpen() != 0) {
-        shootOff();
         updAllSta();
         return;
     }
     logCroEvt(2);
     logDevPort();
-    shootOff();
     bool ok = false;
     if (Device == 0) {
         if (croWake()) {
@@ -428,7 +476,7 @@ void croStop()
                 // Only the unit's own word says the sensors are off.
                 ok = !CroLnk.croErr && CroLnk.rxRecent.contains(QLatin1String("Sens=OFF"));
             }
-        } else {
+        } else if (CroLnk.croLinkErr != croLineFull) {
             seeNoCro();
         }
     } else {
@@ -443,7 +491,26 @@ void croStop()
         seeEditMode();
     } else {
         CroSta.croStaOk = false;
-        seeLinkErr();
+        // Without the unit's word its sensors may still be armed: the shots
+        // it sends stay the session's until it says they are off. A second
+        // Stop it does not confirm ends the session anyway, so that a unit
+        // that has gone silent cannot hold it; so does a port that is gone.
+        const bool goesOn = session && Device == 0 && !exchange.heardDisarmed() && !unconfirmedBefore
+            && nbrSerial().linkPortOpen();
+        if (!goesOn)
+            keepNoMoreShots();
+        if (CroLnk.croLinkErr == croLineFull)
+            seeLineFull();
+        else
+            seeLinkErr();
+        if (goesOn) {
+            if (const frmDocument *doc = logCFile())
+                seeMayBeArmed(doc->Caption());
+            RxRoute[1] = true;
+            lineRoute().awaitDisarm(endSessionOnDisarm);
+        } else if (session && unconfirmedBefore && !exchange.heardDisarmed()) {
+            seeEndedUnconfirmed();
+        }
     }
     endProgress();
     updAllSta();

@@ -47,6 +47,10 @@ struct CroKeyTimes {
     int16_t gPeriodSec = 60; // seconds of the long-operation limit
     bool dumpWatch = false; // dump lines must keep coming ("MMR:" every 500 ms)
     bool keySent = false;   // the calibration key
+    // While the unit's shots fill the line, its answer comes only behind
+    // them: the whole-answer time stretches as long as the line stays full,
+    // up to this long from the key.
+    int lineFullMs = 12000;
 };
 // gapMs 0 or less keeps the default quiet gap.
 CroKeyTimes croKeyTimes(bool ctrl, QChar key, int gapMs);

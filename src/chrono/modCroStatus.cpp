@@ -202,7 +202,9 @@ void parCroStatus(const QString &reply)
 void getCroStatus()
 {
     CroSta.croStaOk = false;
-    const auto aborted = [] { return CroLnk.croLinkErr == croUserAbort; };
+    // An abort ends it; so does a line full of the unit's shots: asking
+    // again only waits as long again behind them.
+    const auto aborted = [] { return CroLnk.croLinkErr == croUserAbort || CroLnk.croLinkErr == croLineFull; };
     sndCroKey(1, QStringLiteral("["), 0, 0);
     if (CroLnk.croErr)
         return;

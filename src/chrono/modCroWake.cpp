@@ -17,7 +17,9 @@ bool croWake()
         sndCroKey(1, QStringLiteral("["), 0, 100 + attempt * 25);
         if (!CroLnk.croErr)
             return true;
-        if (CroLnk.croLinkErr == croUserAbort)
+        // A unit whose shots fill the line is awake: another try only waits
+        // as long again behind them.
+        if (CroLnk.croLinkErr == croUserAbort || CroLnk.croLinkErr == croLineFull)
             return false;
     }
     return false;

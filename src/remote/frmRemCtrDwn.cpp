@@ -181,6 +181,7 @@ void frmRemCtr::cmdDownload_Click()
     if (shoot && !shotCFile())
         setShotCFile(ActiveForm());
     bool whole = false;
+    croDump.clear(); // what this download receives, nothing of an earlier one
     {
         RxExchange exchange(shoot);
         if (shoot)
@@ -192,19 +193,15 @@ void frmRemCtr::cmdDownload_Click()
             whole = croDumpKey(int16_t(source + 1));
         RxRoute[1] = shoot;
     }
-    // The link went away under the download: what arrived of the dump is
-    // kept in the CFile it was meant for, marked as incomplete.
+    // A download that failed part-way keeps what arrived of the dump in the
+    // CFile it was meant for, marked as incomplete, and says why: the link
+    // went away, or the unit stopped sending. The rest of a dump that may
+    // still come goes to the terminal only; should the link go away before
+    // it ends, the CFile says so then.
     const bool lost = !whole && !nbrSerial().linkPortOpen();
-    const bool keep = lost && destination == 1 && croDump.contains(QLatin1String("MMR:"));
-    if (lost)
-        MsgBox(QStringLiteral("Download Failed") + QStringLiteral("\r\nThe link to the chronograph was lost.")
-                   + (keep ? QStringLiteral("\r\nThe lines received are kept in the CFile, marked as incomplete.")
-                           : QStringLiteral("\r\nThe lines received are in the terminal.")),
-               style);
-    else if (!whole)
-        MsgBox(QStringLiteral("Download Failed") +
-                   QStringLiteral("\r\nChronograph did not respond.\r\nCheck your setup or connections."),
-               style);
+    const bool partial = !whole && croDump.contains(QLatin1String("MMR:"));
+    const bool keep = partial && destination == 1;
+    const QString lostText = QStringLiteral("REM: Download incomplete - the link to the chronograph was lost.\r\n");
     offWPrgrs();
     if (keep) {
         if (!target)
@@ -212,10 +209,29 @@ void frmRemCtr::cmdDownload_Click()
         if (target) {
             const bool ended = croDump.endsWith(u'\n') || croDump.endsWith(u'\r');
             appendToCFile(target, croDump + (ended ? QString() : QStringLiteral("\r\n"))
-                                      + QStringLiteral("REM: Download incomplete - the link to the chronograph was lost.\r\n"));
+                                      + (lost ? lostText
+                                              : QStringLiteral("REM: Download incomplete - the chronograph stopped "
+                                                               "sending before the end of the dump.\r\n")));
+            if (!lost && lineRoute().dumpUnderWay())
+                lineRoute().onDumpCut([target, lostText] {
+                    if (target)
+                        appendToCFile(target, lostText);
+                });
         }
         RefreshCFile();
     }
+    const QString kept = keep ? QStringLiteral("\r\nThe lines received are kept in the CFile, marked as incomplete.")
+                              : QStringLiteral("\r\nThe lines received are in the terminal.");
+    if (lost)
+        MsgBox(QStringLiteral("Download Failed") + QStringLiteral("\r\nThe link to the chronograph was lost.") + kept, style);
+    else if (partial)
+        MsgBox(QStringLiteral("Download Failed") + QStringLiteral("\r\nThe chronograph stopped sending before the end of the dump.")
+                   + kept,
+               style);
+    else if (!whole)
+        MsgBox(QStringLiteral("Download Failed") +
+                   QStringLiteral("\r\nChronograph did not respond.\r\nCheck your setup or connections."),
+               style);
     if (!whole) {
         croDump.clear(); // no export takes a dump that did not come whole
         return;

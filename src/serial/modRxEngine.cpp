@@ -68,6 +68,50 @@ bool linkTextMayWait()
     return !croWaiting && !BusyPrgrs && !croTask(0) && nbrLink().linkIdle();
 }
 
+namespace {
+
+// The chunks of the last few seconds: when each came and its size.
+struct LineMeter {
+    std::deque<std::pair<int64_t, qsizetype>> chunks;
+};
+LineMeter &lineMeter()
+{
+    static LineMeter meter;
+    return meter;
+}
+constexpr int64_t kMeterKeepMs = 10000;
+
+// Characters a second at the link port's speed: ten bits a character.
+double lineCharsPerSecond()
+{
+    int baud = 0;
+    if (frmTerminal *t = frmTerminal::instance())
+        baud = t->MSComm1->Settings().section(u',', 0, 0).trimmed().toInt();
+    return (baud > 0 ? baud : 4800) / 10.0;
+}
+
+} // namespace
+
+void meterLinkText(qsizetype size)
+{
+    auto &chunks = lineMeter().chunks;
+    const int64_t at = monoMs();
+    chunks.emplace_back(at, size);
+    while (!chunks.empty() && at - chunks.front().first > kMeterKeepMs)
+        chunks.pop_front();
+}
+
+double linkLineLoad(int64_t fromMs)
+{
+    const int64_t span = monoMs() - fromMs;
+    if (span <= 0)
+        return 0;
+    qsizetype got = 0;
+    for (auto it = lineMeter().chunks.rbegin(); it != lineMeter().chunks.rend() && it->first > fromMs; ++it)
+        got += it->second;
+    return double(got) / (lineCharsPerSecond() * double(span) / 1000.0);
+}
+
 void takeGatheredLinkText()
 {
     if (frmTerminal *t = frmTerminal::instance())
@@ -384,6 +428,7 @@ void frmTerminal::putRxData(RichTextBox *txtBox, QString &txt)
     rxLineDone = false;
     rxRest = txt;
     RxBytes += txt.size();
+    meterLinkText(txt.size());
     route("lines", [&] { splitLines(); });
 
     // Route 0: the terminal box and the capture log.
@@ -504,7 +549,7 @@ void frmTerminal::lostDevice()
         + QStringLiteral(" - the chronograph is not connected.");
     sbStatus->showMessage(text);
     // The line the device broke off stays as it came; nothing more joins it.
-    lineRoute().cut();
+    lineRoute().cut(true);
     if (RxRoute[1]) {
         route("lost device notice", [&] {
             // The notice takes a line of its own, also after a line the

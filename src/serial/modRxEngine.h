@@ -72,6 +72,15 @@ bool linkTextMayWait();
 // so that text from before it is not taken for its reply).
 void takeGatheredLinkText();
 
+// How full the link's line has been since `fromMs` (on the monotonic clock):
+// the characters received in that time against what the line carries at the
+// port's speed (1: the line never rested). A unit that sends its shots as fast
+// as the line carries them, or faster, answers a key only behind the shots it
+// has queued.
+double linkLineLoad(int64_t fromMs);
+// Counts a chunk the link received (the terminal's receive engine calls it).
+void meterLinkText(qsizetype size);
+
 // Appends one complete line to the queue.
 void excQuePush(const QString &line);
 // The tmrExcRtc tick: hands every waiting line, oldest first, to the live

@@ -1,6 +1,8 @@
 #include "serial/rxLineRoute.h"
 
 #include "editor/modCapFmt.h"
+#include "platform/timers.h"
+#include "platform/waiting.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,10 +11,14 @@ namespace vt {
 
 namespace {
 
-constexpr qsizetype kHeadMax = 16;     // longer than any prompt
+// A line's first characters: longer than any prompt, and long enough for
+// what the unit says of its sensors ("SLev=50% Arc=OFF Sens=OFF CAP=OFF").
+constexpr qsizetype kHeadMax = 64;
 constexpr qsizetype kPendMax = 32750;  // a line that never ends keeps its last this many
 
 const QString kShotTag = QStringLiteral("CAP:");
+const QString kDumpTag = QStringLiteral("MMR:");
+const QString kDumpEnd = QStringLiteral("MMR:<End>");
 
 bool isLineEnd(QChar c)
 {
@@ -38,7 +44,7 @@ RxLineRoute::Kind RxLineRoute::classify(const QString &head)
     return Kind::Reply;
 }
 
-void RxLineRoute::cut()
+void RxLineRoute::cut(bool lost)
 {
     open_ = inCFile_ = endInCFile_ = false;
     kind_ = endKind_ = Kind::Plain;
@@ -47,6 +53,13 @@ void RxLineRoute::cut()
     head_.clear();
     endedBy_ = QChar();
     endCFileLine();
+    // A dump that had not come to its end never will.
+    const bool dumpCut = draining_;
+    dumpOpen_ = dumpLastEnd_ = draining_ = false;
+    if (dumpCut && lost)
+        if (const auto cutFn = std::exchange(onDumpCut_, nullptr))
+            cutFn();
+    onDumpCut_ = nullptr;
 }
 
 void RxLineRoute::reset()
@@ -55,6 +68,9 @@ void RxLineRoute::reset()
     exchanges_ = 0;
     keepShots_ = false;
     reply_.clear();
+    heardOff_ = false;
+    onDisarmed_ = nullptr;
+    onDumpCut_ = nullptr;
 }
 
 void RxLineRoute::openExchange(bool keepShots)
@@ -63,6 +79,7 @@ void RxLineRoute::openExchange(bool keepShots)
         return;
     keepShots_ = keepShots;
     reply_.clear();
+    heardOff_ = false;
     // A line under way in the CFile goes on there to its end; any other is
     // told by its head as its next character comes.
     if (open_)
@@ -75,8 +92,57 @@ void RxLineRoute::closeExchange()
         return;
     keepShots_ = false;
     reply_.clear();
-    // Shoot mode decides again; a shot line under way in the CFile ends there.
-    kind_ = endKind_ = Kind::Plain;
+    // The unit's dump goes on after the program gave up on it: its lines are
+    // still told apart from the shots, and go to the terminal only.
+    draining_ = dumpOpen_;
+    if (!draining_) {
+        // Shoot mode decides again; a shot line under way in the CFile ends there.
+        kind_ = endKind_ = Kind::Plain;
+        onDumpCut_ = nullptr;
+    }
+    if (heardOff_ && onDisarmed_)
+        runDisarmed();
+}
+
+void RxLineRoute::runDisarmed()
+{
+    const auto disarmed = std::exchange(onDisarmed_, nullptr);
+    shoot_ = disarmed();
+}
+
+bool RxLineRoute::lineDone()
+{
+    const QString &line = head_;
+    if (line.contains(QLatin1String("Sens=OFF")) || line.contains(QLatin1String("CAP=OFF")))
+        heardOff_ = true;
+    // Only a dump the program asked for is followed.
+    if (sorting()) {
+        if (line.startsWith(kDumpTag)) {
+            dumpOpen_ = true;
+            dumpLineMs_ = lastRxMs_;
+            // The last end line carries no folder; its prompt follows.
+            dumpLastEnd_ = line.startsWith(kDumpEnd) && !line.contains(QLatin1String("Fol="));
+        } else if (dumpLastEnd_ && isUnitPrompt(line)) {
+            dumpOpen_ = dumpLastEnd_ = false;
+            if (draining_ && exchanges_ == 0) {
+                draining_ = false;
+                onDumpCut_ = nullptr;
+            }
+        }
+    }
+    return heardOff_ && onDisarmed_ && exchanges_ == 0;
+}
+
+bool RxLineRoute::waitLineEnd(int quietMs, int boundMs)
+{
+    if (!open_ || len_ == 0)
+        return true;
+    const int64_t ended = linesEnded_;
+    return waiting::until({.done = [this, ended] { return linesEnded_ != ended || !open_; },
+                           .boundMs = std::max(0, boundMs),
+                           .aborted = [this, quietMs] { return monoMs() - lastRxMs_ >= quietMs; },
+                           .lookMs = 10})
+        == waiting::End::Done;
 }
 
 void RxLineRoute::decided(Kind kind, QString &out, bool &startsLine, QString &reply)
@@ -86,7 +152,7 @@ void RxLineRoute::decided(Kind kind, QString &out, bool &startsLine, QString &re
         reply += pend_;
         return;
     }
-    if (!keepShots_)
+    if (!keepsShots())
         return;
     // A shot line goes into the session's CFile from its first character.
     if (out.isEmpty())
@@ -114,7 +180,7 @@ void RxLineRoute::eraseOne(bool shoot, bool &touched)
             open_ = false;
         return;
     }
-    if (!shoot || exchanges_ > 0)
+    if (!shoot || sorting())
         return;
     // Between two lines it takes the line end (or the prompt's last
     // character), and the CFile's last line is under way again.
@@ -131,23 +197,32 @@ void RxLineRoute::eraseOne(bool shoot, bool &touched)
 RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool shoot)
 {
     Taken taken;
-    const bool sorting = exchanges_ > 0;
-    if (!sorting)
-        taken.reply = text;
+    shoot_ = shoot;
+    lastRxMs_ = monoMs();
+    // The rest of a dump that has stopped coming is given up.
+    if (draining_ && exchanges_ == 0 && lastRxMs_ - dumpLineMs_ >= kDumpQuietMs) {
+        dumpOpen_ = dumpLastEnd_ = draining_ = false;
+        onDumpCut_ = nullptr;
+        if (open_ && kind_ != Kind::Shot)
+            kind_ = Kind::Plain;
+    }
     bool touched = false;
     for (; reachBack > 0; --reachBack)
         eraseOne(shoot, touched);
 
     QString out;
     bool startsLine = false; // `out` begins a line of the unit's
-    if (!sorting && open_ && !inCFile_ && shoot) {
+    if (!sorting() && open_ && !inCFile_ && shoot) {
         // Shoot mode began while this line was under way: all of it goes in.
         out = std::exchange(pend_, QString());
         inCFile_ = true;
         inLen_ = out.size();
         startsLine = !out.isEmpty();
     }
-    for (const QChar c : text) {
+    // Where the text after a disarm the router waited for begins.
+    qsizetype rest = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         const bool lineEnd = isLineEnd(c);
         if (!open_) {
             open_ = true;
@@ -156,7 +231,7 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
             pend_.clear();
             // The second half of a CR LF (or LF CR) goes where the first went.
             pairHalf_ = lineEnd && !endedBy_.isNull() && c != endedBy_;
-            if (!sorting) {
+            if (!sorting()) {
                 kind_ = Kind::Plain;
                 inCFile_ = pairHalf_ ? endInCFile_ : shoot;
             } else if (pairHalf_) {
@@ -182,9 +257,10 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
             // Cut back in one go now and then, not by a character each time.
             if (pend_.size() > 2 * kPendMax)
                 pend_.remove(0, pend_.size() - kPendMax);
-            if (kind_ == Kind::Reply)
-                taken.reply += c;
         }
+        // Outside an exchange every character is the unit's own word.
+        if (kind_ == Kind::Reply || kind_ == Kind::Plain)
+            taken.reply += c;
         ++len_;
         if (head_.size() < kHeadMax)
             head_ += c;
@@ -193,30 +269,50 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
             if (k != Kind::Open)
                 decided(k, out, startsLine, taken.reply);
         }
+        bool ended = false;
         if (lineEnd) {
             open_ = false;
             endInCFile_ = inCFile_;
             endKind_ = kind_;
             // A pair's second half waits for no further half.
             endedBy_ = pairHalf_ ? QChar() : c;
+            ended = !pairHalf_;
         } else if ((c == u'>' || c == u'?') && len_ == head_.size() && isUnitPrompt(head_)) {
             open_ = false;
             endInCFile_ = inCFile_;
             endKind_ = kind_;
             endedBy_ = QChar();
+            ended = true;
         }
+        if (ended)
+            ++linesEnded_;
+        if (ended && lineDone()) {
+            // The line that says so is in; what follows goes where the
+            // session's end sends it.
+            rest = i + 1;
+            break;
+        }
+        // After the prompt that ends a dump, Shoot mode decides again.
+        if (!open_ && !sorting() && kind_ != Kind::Plain)
+            kind_ = endKind_ = Kind::Plain;
     }
-    if (sorting)
+    if (exchanges_ > 0)
         reply_ += taken.reply;
-    if (!shoot && out.isEmpty() && !touched)
-        return taken;
-    const bool ok = feedActiveCFile(out, startsLine, open_ && inCFile_ ? inLen_ : 0);
-    if (!ok) {
-        // Nothing took it: the line goes on nowhere.
-        inCFile_ = endInCFile_ = false;
-        inLen_ = 0;
+    if (shoot || !out.isEmpty() || touched) {
+        const bool ok = feedActiveCFile(out, startsLine, open_ && inCFile_ ? inLen_ : 0);
+        if (!ok) {
+            // Nothing took it: the line goes on nowhere.
+            inCFile_ = endInCFile_ = false;
+            inLen_ = 0;
+        }
+        taken.ok = ok || !shoot;
     }
-    taken.ok = ok || !shoot;
+    if (rest >= 0) {
+        runDisarmed();
+        const Taken after = take(text.mid(rest), 0, shoot_);
+        taken.ok = taken.ok && after.ok;
+        taken.reply += after.reply;
+    }
     return taken;
 }
 

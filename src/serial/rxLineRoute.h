@@ -21,10 +21,20 @@
 // (The command engine's own reply buffer, which only recognises the end of
 // an answer, still sees every character: the answer to a key may be the line
 // that closes a block of shots.)
+//
+// An exchange may end before the unit has finished: the program gave up on a
+// dump that is still coming, or a Stop got no word from the unit. The router
+// decides where the unit's lines go then too, from what it heard. The rest of
+// a dump never goes into the session's CFile: until its end line (or a quiet
+// gap) its lines go to the terminal only, while shots go on to the session.
+// After a Stop the unit did not confirm, its shots stay the session's until
+// the unit itself says that its sensors are off.
 #pragma once
 
 #include <QChar>
 #include <QString>
+#include <cstdint>
+#include <functional>
 
 namespace vt {
 
@@ -39,9 +49,9 @@ public:
     // terminal), `reachBack` backspaces that take characters from before it,
     // `shoot` whether Shoot mode is on.
     Taken take(const QString &text, int reachBack, bool shoot);
-    // The line under way is given up: the device went away or the port was
-    // opened again, and what comes next starts afresh.
-    void cut();
+    // The line under way is given up: the device went away (`lost`) or the
+    // port was opened or closed again, and what comes next starts afresh.
+    void cut(bool lost = false);
 
     // An exchange with the unit begins or ends (they nest; the outermost
     // decides). keepShots: the shot lines that come meanwhile go where the
@@ -50,24 +60,63 @@ public:
     void openExchange(bool keepShots);
     void closeExchange();
     bool inExchange() const { return exchanges_ > 0; }
+    // The exchange keeps no more of the session's shots: from the next line
+    // on they go to the terminal only (the line under way ends where it is).
+    void keepNoShots() { keepShots_ = false; }
     // The unit's answers (every line but the shot lines) since the outermost
     // exchange began, as the terminal shows them.
     const QString &replyText() const { return reply_; }
-    // Back to no exchange and no line under way.
+    // Back to no exchange and no line under way, nothing awaited.
     void reset();
+
+    // The unit said that its sensors are off ("Sens=OFF" or "CAP=OFF" in a
+    // line it sent) since the outermost exchange began.
+    bool heardDisarmed() const { return heardOff_; }
+    // A Stop the unit did not confirm: its shots go on where the session's
+    // go. Once the unit says that its sensors are off (outside an exchange:
+    // after the line that says so; inside one: when the exchange ends),
+    // `disarmed` runs once; it answers whether Shoot mode is still on for
+    // what follows.
+    void awaitDisarm(std::function<bool()> disarmed) { onDisarmed_ = std::move(disarmed); }
+    bool awaitingDisarm() const { return bool(onDisarmed_); }
+    void stopAwaiting() { onDisarmed_ = nullptr; }
+
+    // A dump the program asked for has begun and its end has not come: once
+    // its exchange has ended, the rest of it goes to the terminal only. It is
+    // over with its end line and the prompt after it, when no line of it has
+    // come for kDumpQuietMs, or when the link is cut; `cut` runs when the
+    // device went away before then (a download that gave up names the lost
+    // link then).
+    bool dumpUnderWay() const { return dumpOpen_; }
+    void onDumpCut(std::function<void()> cut) { onDumpCut_ = std::move(cut); }
+    static constexpr int kDumpQuietMs = 30000;
+
+    // Lets the event loop run while the line of the unit's under way now
+    // goes on coming: until it ends, nothing has come for quietMs, or boundMs
+    // have passed (the lines after it are not waited for). True when it ended
+    // or none was under way.
+    bool waitLineEnd(int quietMs, int boundMs);
 
 private:
     // What the line under way is.
     enum class Kind {
         Plain, // outside an exchange: Shoot mode decides
-        Open,  // inside one, too short yet to tell
+        Open,  // inside one (or the rest of a dump), too short yet to tell
         Shot,  // a shot line
         Reply  // the unit's answer
     };
     // What a line's first characters make it inside an exchange.
     static Kind classify(const QString &head);
+    // Lines are sorted inside an exchange and while the rest of a dump comes.
+    bool sorting() const { return exchanges_ > 0 || draining_; }
+    // Whether shot lines go to the session's CFile.
+    bool keepsShots() const { return exchanges_ > 0 ? keepShots_ : shoot_; }
     void eraseOne(bool shoot, bool &touched);
     void decided(Kind kind, QString &out, bool &startsLine, QString &reply);
+    // A line of the unit's has ended: what it says of the sensors and of a
+    // dump. True when a disarm that was awaited has now been heard.
+    bool lineDone();
+    void runDisarmed();
 
     bool open_ = false;       // a line of the unit's is under way ...
     bool inCFile_ = false;    // ... and has begun in the CFile
@@ -84,6 +133,17 @@ private:
     int exchanges_ = 0;       // exchanges open
     bool keepShots_ = false;  // the outermost keeps the session's shots
     QString reply_;           // the answers since it began
+    bool shoot_ = false;      // Shoot mode, for the chunk being taken
+    int64_t lastRxMs_ = 0;    // when the last character came
+    int64_t linesEnded_ = 0;  // lines of the unit's that have ended
+
+    bool heardOff_ = false;   // the unit said its sensors are off
+    std::function<bool()> onDisarmed_;
+    bool dumpOpen_ = false;   // a dump has begun ...
+    bool dumpLastEnd_ = false; // ... and its last end line has come (its prompt not yet)
+    bool draining_ = false;   // its exchange has ended before it did
+    int64_t dumpLineMs_ = 0;  // when its last line came
+    std::function<void()> onDumpCut_;
 };
 
 // The receive engine's router (the terminal window's link feeds it).
@@ -97,6 +157,7 @@ public:
     RxExchange(const RxExchange &) = delete;
     RxExchange &operator=(const RxExchange &) = delete;
     const QString &reply() const { return lineRoute().replyText(); }
+    bool heardDisarmed() const { return lineRoute().heardDisarmed(); }
 };
 
 } // namespace vt

@@ -13,6 +13,7 @@
 #include "chrono/modCroCox.h"
 #include "chrono/modCroLnk.h"
 #include "chrono/modCroOps.h"
+#include "chrono/modCroProt.h"
 #include "chrono/modCroTmr.h"
 #include "common/cfilefixture.h"
 #include "common/timing.h"
@@ -574,95 +575,329 @@ private slots:
         QVERIFY(got >= 2 * kStarts);
     }
 
-    // Start and Stop rounds while the unit sends shots without a pause: every
-    // shot it sends from the calibration that arms it until the Stop that
-    // disarms it is in the session's CFile, whole, once and in order, also
-    // those that come while Start and Stop talk to it. With a shot every
-    // 100 ms the line is never quiet (a shot line takes about 115 ms at 4800
-    // baud): Start picks the unit's answers out from between the shots. The
-    // unit is armed then, and its shots begin with Start's first key (a
-    // simulated unit queues what the line cannot carry, so a burst is kept
-    // short enough for its answers to stay within their time).
-    void startStopRoundsKeepEveryShot_data()
+    // Start and Stop rounds while the armed unit fires without a pause, the
+    // continuous stream that rapid fire gives. Every shot the unit sends from
+    // each Start on until the Stop that disarms it is in the session's CFile,
+    // whole, once and in order, and the Edit mode notice comes after the last
+    // of them; the shots it fires in Edit mode are in no CFile. A shot line
+    // takes about 110 ms at 4800 baud: at a shot every 120 ms the line still
+    // carries every shot, though hardly anything else, and every Start and
+    // Stop succeeds. At a shot every 100 ms the unit queues what the line
+    // cannot carry and its answers come behind the queue: a Start or Stop may
+    // fail then, but says why, and a failed Stop keeps the shots in the
+    // session's CFile until the unit reports its sensors off.
+    void rapidFireRounds_data()
     {
         QTest::addColumn<int>("everyMs");
         QTest::addColumn<int>("rounds");
-        QTest::addColumn<int>("burst"); // shots from Start's first key on; 0: endless, from the calibration on
-        QTest::newRow("a shot every 300 ms") << 300 << 4 << 0;
-        QTest::newRow("the line saturated") << 100 << 1 << 60;
+        QTest::addColumn<bool>("mustSucceed");
+        QTest::newRow("a shot every 300 ms") << 300 << 2 << true;
+        QTest::newRow("rapid fire, a shot every 120 ms") << 120 << 2 << true;
+        QTest::newRow("faster than the line carries, a shot every 100 ms") << 100 << 1 << false;
     }
-    void startStopRoundsKeepEveryShot()
+    void rapidFireRounds()
     {
         QFETCH(int, everyMs);
         QFETCH(int, rounds);
-        QFETCH(int, burst);
-        vt::test::untilConclusive([&](bool &conclusive) { roundsKeepEveryShot(everyMs, rounds, burst, conclusive); }, 3, [this] {
-            vttest::drainSimLine(sim, term);
-            cleanup();
-            init();
+        QFETCH(bool, mustSucceed);
+        bool full = false;
+        vt::test::untilConclusive(
+            [&](bool &conclusive) { fireRounds(everyMs, rounds, mustSucceed, full, conclusive); }, 3, [this] {
+                vttest::drainSimLine(sim, term);
+                cleanup();
+                init();
+            });
+        // The faster row is about a line the unit fills: a machine too busy
+        // to keep the simulated unit firing that fast proved the rest only.
+        if (!mustSucceed && !full && !QTest::currentTestFailed())
+            QSKIP("The simulated unit never got ahead of the line: the machine could not keep it firing that fast.");
+    }
+
+    // A unit that fires faster than the line carries gets ever further ahead
+    // of it, and its answers come only behind the shots it has queued, later
+    // than the program waits. Start then fails, says why, and nothing is
+    // recorded after it; Stop fails, says why and that the unit may still be
+    // armed, and the unit's shots go on into the session's CFile until a Stop
+    // succeeds.
+    void overfullLineSaysWhy()
+    {
+        croTimesHook = [](CroKeyTimes &t) { t.lineFullMs = 2500; };
+        sim.options().pacing = true;
+        const auto quiet = qScopeGuard([this] { sim.options().shotsToFire = 0; });
+        frmMDI *mdi = frmMDI::instance();
+        // The unit fires a shot every 40 ms until it is this far ahead of the
+        // line (in ms of the line's time).
+        const auto getAhead = [this] {
+            sim.options().everyMs = 40;
+            sim.options().shotsToFire = 1 << 30;
+            return QTest::qWaitFor([this] { return sim.queued() * 10 * 1000 / 4800 > 3500; }, 20000);
+        };
+        const QString faster = QStringLiteral("KT4 sends shots faster than the serial line carries them");
+        const QString notRecorded = QStringLiteral("KT4's shots are not recorded until Start succeeds.\r\n");
+
+        sim.unit().armed = true;
+        if (!getAhead())
+            QSKIP("The simulated unit never got 3.5 s ahead of the line: the machine could not keep it firing that fast.");
+        mdi->mnuRemStart->trigger();
+        QVERIFY(!RxRoute[1]);
+        QVERIFY2(log().endsWith(notRecorded), qPrintable(log().right(600)));
+        QVERIFY(log().contains(faster));
+        vttest::drainSimLine(sim, term);
+        QVERIFY(log().endsWith(notRecorded));
+
+        // A session started on a line the unit does not fill.
+        sim.options().everyMs = 300;
+        sim.options().shotsToFire = 1 << 30;
+        const qsizetype textFrom = log().size();
+        const qsizetype from = sim.sent().size();
+        mdi->mnuRemStart->trigger();
+        QVERIFY2(RxRoute[1], qPrintable(log().right(600)));
+        if (!getAhead())
+            QSKIP("The simulated unit never got 3.5 s ahead of the line: the machine could not keep it firing that fast.");
+        mdi->mnuRemStop->trigger();
+        QVERIFY(RxRoute[1]);
+        QVERIFY(sim.unit().armed);
+        const QString text = log().mid(textFrom);
+        QVERIFY2(text.contains(faster), qPrintable(log().right(600)));
+        QVERIFY(text.contains(QLatin1String("REM: KT4 did not confirm that its sensors are off - it may still be armed.")));
+        QVERIFY(text.contains(QLatin1String("REM: Its shots still go into CFile1 until KT4 reports its sensors off or Stop succeeds.")));
+        // Everything the unit fires goes on into the session's CFile; a Stop
+        // on a quiet line ends the session.
+        vttest::drainSimLine(sim, term);
+        QVERIFY(RxRoute[1]);
+        mdi->mnuRemStop->trigger();
+        QVERIFY(!RxRoute[1]);
+        QVERIFY(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")));
+        vttest::drainSimLine(sim, term);
+        checkSessions({{from, sim.sent().lastIndexOf("Sens=OFF")}}, textFrom, log().size());
+    }
+
+    // A Stop the unit never hears (its keys lost on the way) leaves it armed:
+    // every shot it sends afterwards goes on into the session's CFile, with
+    // a notice that it may still be armed. A Stop it hears then ends the
+    // session as ever; a second Stop it does not hear ends it all the same,
+    // and says so.
+    void unheardStopKeepsShots_data()
+    {
+        QTest::addColumn<bool>("heardAtLast");
+        QTest::newRow("the next Stop heard") << true;
+        QTest::newRow("no Stop heard") << false;
+    }
+    void unheardStopKeepsShots()
+    {
+        QFETCH(bool, heardAtLast);
+        croTimesHook = [](CroKeyTimes &t) { t.wholeMs = 300; };
+        sim.options().pacing = true;
+        sim.options().everyMs = 300;
+        sim.options().shotsToFire = 1 << 30;
+        const auto quiet = qScopeGuard([this] { sim.options().shotsToFire = 0; });
+        sim.unit().armed = true;
+        frmMDI *mdi = frmMDI::instance();
+        const qsizetype from = sim.sent().size();
+        mdi->mnuRemStart->trigger();
+        QVERIFY2(RxRoute[1], qPrintable(log().right(600)));
+
+        sim.options().silentKeys = QByteArray("\x1b" "DQZ");
+        mdi->mnuRemStop->trigger();
+        QVERIFY(sim.unit().armed);
+        QVERIFY(RxRoute[1]);
+        QVERIFY(log().contains(QLatin1String("REM: KT4 did not confirm that its sensors are off - it may still be armed.")));
+        const qsizetype shots = log().count(QLatin1String("_Av "));
+        QVERIFY(QTest::qWaitFor([&] { return log().count(QLatin1String("_Av ")) >= shots + 4; }, 20000));
+
+        if (heardAtLast)
+            sim.options().silentKeys.clear();
+        mdi->mnuRemStop->trigger();
+        QVERIFY(!RxRoute[1]);
+        QVERIFY(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")));
+        QCOMPARE(sim.unit().armed, !heardAtLast);
+        QCOMPARE(log().contains(QLatin1String("REM: KT4 has still not confirmed that its sensors are off - the session ends all the same.")),
+                 !heardAtLast);
+        const qsizetype ended = sim.sent().size();
+        vttest::drainSimLine(sim, term);
+        checkSessions({{from, heardAtLast ? sim.sent().lastIndexOf("Sens=OFF") : ended}}, 0, log().size());
+    }
+
+    // Start or Stop given while a shot line is half received: while the rest
+    // keeps coming, the line lands whole before the operation's own lines;
+    // a half line that has stopped coming holds the operation only for the
+    // quiet gap, not for its whole wait (the rest lands whole all the same).
+    void lineUnderWayAtStartAndStop_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("Start, the line coming") << false << false;
+        QTest::newRow("Start, the line paused") << false << true;
+        QTest::newRow("Stop, the line coming") << true << false;
+        QTest::newRow("Stop, the line paused") << true << true;
+    }
+    void lineUnderWayAtStartAndStop()
+    {
+        QFETCH(bool, stop);
+        QFETCH(bool, paused);
+        frmMDI *mdi = frmMDI::instance();
+        sim.unit().armed = true;
+        if (stop) {
+            mdi->mnuRemStart->trigger();
+            QVERIFY(RxRoute[1]);
+        }
+        sim.options().pacing = true;
+        const QByteArray line = "CAP:01300 301.2 f/s 0.300 sec 73 fah 02:05_Av 301.2";
+        constexpr int kHoldMs = 1800;
+        vt::test::untilConclusive([&](bool &conclusive) {
+            const qsizetype from = sim.sent().size();
+            const qsizetype keysFrom = sim.received().size();
+            const qsizetype textFrom = log().size();
+            sim.sendRaw("\r\n" + line + "\r\n");
+            QVERIFY(QTest::qWaitFor([&] { return sim.sent().indexOf(line.left(20), from) >= 0; }, 10000));
+            if (paused)
+                sim.holdLine(kHoldMs);
+            const qint64 heldAt = sim.msNow();
+            const vt::test::StallMeter stalls;
+            (stop ? mdi->mnuRemStop : mdi->mnuRemStart)->trigger();
+            QVERIFY(sim.waitIdle());
+            QVERIFY(QTest::qWaitFor([&] { return log().count(QString::fromLatin1(line)) == 1; }, 10000));
+            const QString text = log().mid(textFrom);
+            QVERIFY2(text.split(QStringLiteral("\r\n")).contains(QString::fromLatin1(line)), qPrintable(text));
+            const qsizetype tag = text.indexOf(QLatin1String(stop ? "TAG: Stop-" : "TAG: Start-"));
+            QVERIFY(tag >= 0);
+            if (!paused) {
+                QVERIFY2(text.indexOf(QString::fromLatin1(line)) < tag, qPrintable(text));
+            } else {
+                // The first key went out while the line was still held back.
+                QVERIFY(sim.receiveLog().size() > keysFrom);
+                if (stalls.stalledPast(kHoldMs - 1000))
+                    return;
+                QVERIFY2(sim.receiveLog().at(keysFrom).ms < heldAt + kHoldMs,
+                         qPrintable(QString::number(sim.receiveLog().at(keysFrom).ms - heldAt)));
+            }
+            conclusive = true;
         });
     }
 
 private:
-    // The rounds themselves. The unit's answers must come within the
-    // program's time limits (the smallest a quiet gap of 250 ms): a Start or
-    // Stop that failed while the machine held the test back longer than that
-    // says nothing of the program, and the run is not conclusive.
-    void roundsKeepEveryShot(int everyMs, int rounds, int burst, bool &conclusive)
+    // A Start or Stop that fails while the machine kept this thread from
+    // running as long as the program's smallest time limit (a quiet gap of
+    // 250 ms) proves nothing either way.
+    static constexpr qint64 kStallMarginMs = 200;
+
+    void fireRounds(int everyMs, int rounds, bool mustSucceed, bool &full, bool &conclusive)
     {
-        constexpr qint64 kMarginMs = 250;
         sim.options().pacing = true;
         sim.options().everyMs = everyMs;
-        sim.options().shotsToFire = burst > 0 ? 0 : 1 << 30;
-        QMetaObject::Connection conn;
-        if (burst > 0) {
-            sim.unit().armed = true;
-            conn = connect(&sim, &sim::Kt4Sim::keyReceived, this, [this, burst] { sim.options().shotsToFire = burst; });
-        }
+        sim.options().shotsToFire = 1 << 30;
+        // Whether the unit had shots queued that the line had not carried yet
+        // when Stop's keys reached it.
+        const auto conn = connect(&sim, &sim::Kt4Sim::keyReceived, this,
+                                  [this, &full](int key) { full = full || (key == 'Z' && sim.queued() > 60); });
         const auto restore = qScopeGuard([this, conn] {
             disconnect(conn);
             sim.options().shotsToFire = 0;
         });
         frmMDI *mdi = frmMDI::instance();
+        const QString editNotice = QStringLiteral("shots will not be recorded into CFile.\r\n");
+        // Where each session began and ended in what the unit sent.
+        QList<QPair<qsizetype, qsizetype>> sessions;
+        // Where in the CFile a Start that failed began (its shots are not all
+        // the unit's from then on), -1 without one.
+        qsizetype failedStart = -1;
         for (int i = 0; i < rounds; ++i) {
-            if (burst == 0)
-                answers::queueKeyed(kCalQuestion, QStringLiteral("Yes"));
-            const vt::test::HeldBack startHeld;
+            // The shooter arms the unit; a few shots come in Edit mode.
+            sim.unit().armed = true;
+            const qsizetype armedAt = sim.sent().size();
+            QVERIFY(QTest::qWaitFor([&] { return shotsSent(sim.sent(), armedAt).size() >= 2; }, 20000));
+            const qsizetype from = sim.sent().size();
+            const vt::test::StallMeter startStalls;
             mdi->mnuRemStart->trigger();
-            const bool started = RxRoute[1] && !log().contains(QLatin1String("KT4 not found"));
-            if (!started && startHeld.past(kMarginMs))
-                return;
-            QVERIFY2(started, qPrintable(log().right(1500)));
+            if (!RxRoute[1]) {
+                if (startStalls.stalledPast(kStallMarginMs))
+                    return;
+                QVERIFY2(!mustSucceed, qPrintable(log().right(1500)));
+                // A Start that failed says why and that nothing is recorded:
+                // no shot comes after that.
+                const QString failed = QStringLiteral("KT4's shots are not recorded until Start succeeds.\r\n");
+                QVERIFY2(log().endsWith(failed), qPrintable(log().right(600)));
+                QVERIFY(log().contains(QLatin1String("KT4 sends shots faster than the serial line carries them")));
+                sim.options().shotsToFire = 0;
+                vttest::drainSimLine(sim, term);
+                QVERIFY(log().endsWith(failed));
+                failedStart = log().lastIndexOf(QLatin1String("TAG: Start-"));
+                break;
+            }
             QVERIFY(sim.unit().armed);
-            QVERIFY(QTest::qWaitFor([&] { return log().count(QLatin1String("_Av ")) >= 3 * (i + 1); }, 30000));
-            const vt::test::HeldBack stopHeld;
-            const bool stopEnabled = mdi->mnuRemStop->isEnabled();
-            const qsizetype askedBefore = answers::asked().size();
+            const qsizetype shots = log().count(QLatin1String("_Av "));
+            QVERIFY(QTest::qWaitFor([&] { return log().count(QLatin1String("_Av ")) >= shots + 3; }, 30000));
+            const vt::test::StallMeter stopStalls;
             mdi->mnuRemStop->trigger();
-            QString why = QStringLiteral("Stop %1; ").arg(stopEnabled ? "enabled" : "disabled");
-            for (qsizetype k = askedBefore; k < answers::asked().size(); ++k)
-                why += QStringLiteral("asked: ") + answers::asked().at(k).question.text + u'\n';
-            const bool stopped = log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n"));
-            if (!stopped && stopHeld.past(kMarginMs))
-                return;
-            QVERIFY2(!sim.unit().armed, qPrintable(log().right(1500)));
-            QVERIFY2(stopped, qPrintable(why + log().right(1500)));
+            if (!log().endsWith(editNotice)) {
+                if (stopStalls.stalledPast(kStallMarginMs))
+                    return;
+                QVERIFY2(!mustSucceed, qPrintable(log().right(1500)));
+                // The session goes on until the unit reports its sensors off.
+                QVERIFY(RxRoute[1]);
+                QVERIFY2(log().contains(QLatin1String("it may still be armed.")), qPrintable(log().right(1500)));
+                QVERIFY(QTest::qWaitFor([&] { return !RxRoute[1]; }, 60000));
+                QVERIFY(log().endsWith(editNotice));
+            }
+            QVERIFY(!sim.unit().armed);
+            const qsizetype disarmedAt = sim.sent().indexOf("Sens=OFF", from);
+            QVERIFY(disarmedAt > from);
+            sessions.append({from, disarmedAt});
         }
-        QVERIFY(sim.waitIdle(30000));
+        QVERIFY(sim.waitIdle(60000));
         const QString tail = QString::fromLatin1(sim.sent().right(20));
-        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
-        QStringList sent;
-        for (const auto &shot : shotsSent(sim.sent()))
-            sent << shot.second;
-        QVERIFY(sent.size() >= 3 * rounds);
-        QStringList got;
-        for (const QString &line : log().split(QStringLiteral("\r\n")))
-            if (line.contains(QLatin1String("AP:")) || line.contains(QLatin1String("_Av")))
-                got << line;
-        QCOMPARE(got, sent);
-        // The Edit mode notice comes after the last shot of the session.
-        QVERIFY(log().lastIndexOf(QLatin1String("Edit mode")) > log().lastIndexOf(sent.last()));
+        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 20000));
+
+        checkSessions(sessions, 0, failedStart >= 0 ? failedStart : log().size());
+        if (QTest::currentTestFailed())
+            return;
         conclusive = true;
+    }
+
+
+    // The shots of Shoot sessions, each given by where it began and where the
+    // unit was disarmed in what the unit sent, against the CFile's text from
+    // `textFrom` to `textTo`: every line that holds a shot is a whole shot
+    // line; the shots sent in each session are there once and in order
+    // (a session's lines that were on their way when Start began, sent but not
+    // yet taken in by the program, may come first: its Start began then); no
+    // other shot is; and the notice that ends each session comes after its
+    // last shot.
+    void checkSessions(const QList<QPair<qsizetype, qsizetype>> &sessions, qsizetype textFrom, qsizetype textTo)
+    {
+        const QString text = log().mid(textFrom, textTo - textFrom);
+        QStringList got;
+        for (const QString &line : text.split(QStringLiteral("\r\n")))
+            if (line.contains(QLatin1String("CAP:"))) {
+                QVERIFY2(kShotLine.match(line).hasMatch(), qPrintable(line));
+                got << line;
+            }
+        QStringList want;
+        qsizetype prevEnd = 0;
+        for (const auto &[from, to] : sessions) {
+            QStringList onTheirWay;
+            for (const auto &shot : shotsSent(sim.sent().left(from + 60), prevEnd))
+                if (shot.first < from)
+                    onTheirWay << shot.second;
+            qsizetype k = onTheirWay.size();
+            while (k > 0 && got.mid(want.size(), k) != onTheirWay.mid(onTheirWay.size() - k))
+                --k;
+            want << onTheirWay.mid(onTheirWay.size() - k);
+            for (const auto &shot : shotsSent(sim.sent().left(to), from))
+                want << shot.second;
+            prevEnd = to;
+        }
+        QCOMPARE(got, want);
+        qsizetype at = 0;
+        for (const auto &[from, to] : sessions) {
+            const auto shots = shotsSent(sim.sent().left(to), from);
+            if (shots.isEmpty())
+                continue;
+            const qsizetype last = text.indexOf(shots.last().second, at);
+            QVERIFY(last >= 0);
+            at = text.indexOf(QLatin1String("Edit mode"), last);
+            QVERIFY2(at > last, qPrintable(shots.last().second));
+        }
     }
 
 private slots:
@@ -675,6 +910,9 @@ private slots:
             void togXlLink(int16_t mode) override { modes << mode; }
         } link;
         installExport(&link);
+        // The stand-in lives on this stack: it is taken away on every way
+        // out, a failed check too.
+        const auto restore = qScopeGuard([] { installExport(nullptr); });
         frmMDI *mdi = frmMDI::instance();
         answers::queueKeyed(kCalQuestion, QStringLiteral("Yes"));
         mdi->popRemStart->trigger();
@@ -692,7 +930,6 @@ private slots:
         xlLinked = true;
         mdi->popCapture->trigger();
         xlLinked = false;
-        installExport(nullptr);
         QCOMPARE(link.modes, (QList<int>{1, 0}));
     }
 

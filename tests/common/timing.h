@@ -12,7 +12,15 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
+#include <string>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include <unistd.h>
 
 namespace vt::test {
 
@@ -67,6 +75,79 @@ public:
 
 private:
     qint64 from_;
+};
+
+// The longest single stall of the thread that made it, while it lives: the
+// longest stretch in which the machine kept that thread from running although
+// it was ready to (it waited for a processor). A thread of its own reads the
+// kernel's count of that waiting every few milliseconds; a stall is a run of
+// readings in which the count grew by nearly all the time that passed. It
+// measures the machine, not the work: how long the program itself took to do
+// something does not count, so a slow program is never excused by it. An
+// operation with real-time limits (an answer within 2 s, a quiet gap of
+// 250 ms) that fails while no stall came near its smallest limit failed on its
+// own account.
+class StallMeter {
+public:
+    StallMeter()
+        : path_(QStringLiteral("/proc/self/task/%1/schedstat").arg(::gettid()).toStdString())
+    {
+        if (delayNs() < 0)
+            return;
+        available_ = true;
+        sampler_ = std::thread([this] {
+            using clock = std::chrono::steady_clock;
+            auto lastAt = clock::now();
+            qint64 lastDelay = delayNs(), run = 0;
+            while (!done_.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const auto at = clock::now();
+                const qint64 delay = delayNs();
+                const qint64 wall = std::chrono::duration_cast<std::chrono::nanoseconds>(at - lastAt).count();
+                if (delay >= 0 && wall > 0) {
+                    // Waiting for a processor for most of this stretch.
+                    run = delay - lastDelay >= wall * 8 / 10 ? run + wall : 0;
+                    if (run / 1000000 > longest_.load())
+                        longest_.store(run / 1000000);
+                }
+                lastAt = at;
+                lastDelay = delay;
+            }
+        });
+    }
+    ~StallMeter()
+    {
+        done_.store(true);
+        if (sampler_.joinable())
+            sampler_.join();
+    }
+    StallMeter(const StallMeter &) = delete;
+    StallMeter &operator=(const StallMeter &) = delete;
+
+    // Where the kernel does not say, nothing is measured and every attempt
+    // counts.
+    bool available() const { return available_; }
+    qint64 longestMs() const { return longest_.load(); }
+    // Whether a stall as long as `marginMs` came: the attempt proves nothing.
+    bool stalledPast(qint64 marginMs) const { return longestMs() >= marginMs; }
+
+private:
+    qint64 delayNs() const
+    {
+        FILE *f = std::fopen(path_.c_str(), "r");
+        if (!f)
+            return -1;
+        unsigned long long run = 0, wait = 0;
+        const int got = std::fscanf(f, "%llu %llu", &run, &wait);
+        std::fclose(f);
+        return got == 2 ? qint64(wait) : -1;
+    }
+
+    std::string path_;
+    bool available_ = false;
+    std::atomic<bool> done_{false};
+    std::atomic<qint64> longest_{0};
+    std::thread sampler_;
 };
 
 // Lets the event loop run until `clock` reads at least `ms`, then once more.

@@ -92,6 +92,7 @@ void Kt4Sim::reset()
     clearReceived();
     sent_.clear();
     out_.clear();
+    heldUntil_ = -1;
 }
 
 QByteArray Kt4Sim::identification() { return croIdText.toLatin1(); }
@@ -121,6 +122,7 @@ bool Kt4Sim::start(bool paced, QString *error)
     masterFd_ = master;
     slavePath_ = QString::fromLocal8Bit(name);
     clock_.start();
+    heldUntil_ = -1;
     readNote_ = new QSocketNotifier(masterFd_, QSocketNotifier::Read, this);
     readNote_->setEnabled(false);
     connect(readNote_, &QSocketNotifier::activated, this, [this] { onReadable(); });
@@ -357,10 +359,34 @@ void Kt4Sim::schedule(qint64 ms)
     sendTimer_.start(int(qBound(qint64(0), ms, qint64(1000000))));
 }
 
+qsizetype Kt4Sim::queued() const
+{
+    qsizetype n = 0;
+    for (const Segment &s : out_)
+        n += s.data.size() - s.written;
+    return n;
+}
+
+void Kt4Sim::holdLine(int ms)
+{
+    const qint64 now = clock_.elapsed();
+    // What was under way goes on at the line's pace after the hold, not all
+    // at once as if it had been due meanwhile.
+    const qint64 shift = qMax(qint64(0), now + ms - qMax(now, heldUntil_));
+    heldUntil_ = now + ms;
+    if (!out_.empty() && out_.front().readyAt >= 0)
+        out_.front().readyAt += shift;
+    schedule(ms);
+}
+
 void Kt4Sim::pump()
 {
     if (masterFd_ < 0 || !peer_) {
         out_.clear();
+        return;
+    }
+    if (const qint64 now = clock_.elapsed(); now < heldUntil_) {
+        schedule(heldUntil_ - now);
         return;
     }
     const double perMs = opt_.baud / 10.0 / 1000.0;

@@ -177,6 +177,14 @@ public:
     QByteArray sent() const { return sent_; }
     void clearSent() { sent_.clear(); }
     bool isIdle() const { return out_.empty(); }
+    // Characters queued to go out: what the unit has said that the line has
+    // not carried yet.
+    qsizetype queued() const;
+    // The line goes quiet for `ms` from now, as a relay or a cable that holds
+    // the text back would: nothing goes out meanwhile, while the unit goes on
+    // (its shots and answers queue), and then the queue goes out at the line's
+    // pace. A hold given while one runs replaces it.
+    void holdLine(int ms);
 
     // Waits (running the event loop) for at least n bytes received in all, for
     // `text` to have been sent since the last clearSent(), for the send queue
@@ -266,6 +274,7 @@ private:
     QVector<RxByte> rxLog_;
     QFile logFile_;
     std::deque<Segment> out_;
+    qint64 heldUntil_ = -1;     // nothing goes out before this (ms since start())
     // The capture block under way: shots since it began and their velocities.
     QVector<double> block_;
     qint64 lastShotMs_ = -1;
