@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolBar>
 #include <cstdio>
 #include <functional>
@@ -104,6 +105,25 @@ void noticeSkipped(frmDocument *doc, const QString &path)
            vbOKOnly | vbExclamation | vbSystemModal | vbMsgBoxSetForeground);
 }
 
+// A plain-text CFile read in the Western code page that came to hold a
+// character the code page has no byte for was just written in UTF-8: the
+// user is told once, at that save (the file stays UTF-8 from then on), in
+// the status bar, or in a box when the status bar is hidden.
+void noticeEncodingChange(const QString &name, RichTextBox::PlainForm::Encoding before, RichTextBox::PlainForm::Encoding after)
+{
+    using Encoding = RichTextBox::PlainForm::Encoding;
+    if (before != Encoding::Cp1252 || after != Encoding::Utf8)
+        return;
+    const QString text = QFileInfo(name).fileName()
+        + QStringLiteral(" is now saved as UTF-8 (Unicode), no longer as Western (Latin-1): "
+                         "it holds characters that Latin-1 cannot store.");
+    frmMDI *mdi = frmMDI::instance();
+    if (mdi && mdi->SXB && !mdi->SXB->isHidden())
+        mdi->SXB->showMessage(text);
+    else
+        MsgBox(text, vbOKOnly | vbInformation);
+}
+
 // Saves under `name` with the rules of Save: no extension gets ".rtf" and
 // rich text, an extension the program does not handle is refused. True when
 // the file was written; the caption then names it and bChanged is cleared.
@@ -117,7 +137,10 @@ bool writeDoc(frmDocument *doc, QString name, int16_t code)
         return false;
     }
     keepOriginal(doc, name);
+    const auto encodingBefore = doc->rtfText->plainForm().encoding;
     writeCFile(doc->rtfText, name, code);
+    if (code == 1)
+        noticeEncodingChange(name, encodingBefore, doc->rtfText->plainForm().encoding);
     doc->SetCaption(name);
     doc->bChanged = false;
     addMRU(name);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "common/cfilefixture.h"
+#include "common/files.h"
 #include "common/filesizelimit.h"
 #include "editor/frmDocument.h"
 #include "editor/modDocCommands.h"
@@ -435,19 +437,71 @@ private slots:
         QCOMPARE(readAll(path("n.txt")), QByteArray("caf\xC3\xA9\r\n\xE2\x82\xAC 5"));
     }
 
-    // A CFile opened from a plain-text file is saved as that file was
-    // written: Latin-1 with LF stays so after an edit.
+    // A CFile opened from a plain-text file, a line added at its end, is
+    // saved as the file was written: Latin-1 with LF, UTF-16 (what editors
+    // call "Unicode") in either byte order with CR LF. A Latin-1 file that
+    // gains a character Latin-1 has no byte for is written in UTF-8, and the
+    // user told so at that save, in the status bar or, when that is hidden,
+    // in a box; later saves keep it UTF-8 and tell nothing more.
+    void plainFileIsSavedAsItWasRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<bool>("barHidden");
+        QTest::addColumn<bool>("told");
+        const auto le = [](const QString &t) { return QByteArray("\xFF\xFE") + vttest::utf16Bytes(t, true); };
+        const auto be = [](const QString &t) { return QByteArray("\xFE\xFF") + vttest::utf16Bytes(t, false); };
+        const QString shots = QStringLiteral("caf\u00e9\r\nShot 1 812 \u2126\r\n");
+        QTest::newRow("Latin-1, LF") << QByteArray("caf\xE9\nShot 1 812\n") << QStringLiteral("Shot 2 \u00b0")
+                                     << QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n") << false << false;
+        QTest::newRow("UTF-16 LE, CR LF") << le(shots) << QStringLiteral("Shot 2 \u00b0")
+                                          << le(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false << false;
+        QTest::newRow("UTF-16 BE, CR LF") << be(shots) << QStringLiteral("Shot 2 \u00b0")
+                                          << be(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false << false;
+        const QByteArray latin1("caf\xE9\r\nShot 1 812\r\n");
+        const QByteArray utf8("caf\xC3\xA9\r\nShot 1 812\r\nShot 2 \xCE\xA9\r\n");
+        QTest::newRow("Latin-1 gains a character it has no byte for")
+            << latin1 << QStringLiteral("Shot 2 \u03a9") << utf8 << false << true;
+        QTest::newRow("the same, the status bar hidden") << latin1 << QStringLiteral("Shot 2 \u03a9") << utf8 << true << true;
+    }
     void plainFileIsSavedAsItWasRead()
     {
-        writeBytes(path("range.txt"), "caf\xE9\nShot 1 812\n");
+        QFETCH(QByteArray, file);
+        QFETCH(QString, added);
+        QFETCH(QByteArray, saved);
+        QFETCH(bool, barHidden);
+        QFETCH(bool, told);
+        writeBytes(path("range.txt"), file);
+        frmMDI *mdi = frmMDI::get();
+        mdi->SXB->setHidden(barHidden);
+        mdi->SXB->clearMessage();
         answers::queue(path("range.txt"));
         mnuFileOpen_Click();
         frmDocument *doc = ActiveForm();
         QCOMPARE(doc->Caption(), path("range.txt"));
-        doc->rtfText->SetSelStart(doc->rtfText->TextLength());
-        doc->rtfText->SetSelText(QStringLiteral("Shot 2 \u00b0\r\n"));
+        RichTextBox *box = doc->rtfText;
+        box->SetSelStart(box->TextLength());
+        box->SetSelText(added + QStringLiteral("\r\n"));
         QVERIFY(SaveCFile(doc));
-        QCOMPARE(readAll(path("range.txt")), QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n"));
+        QCOMPARE(readAll(path("range.txt")), saved);
+        const QString notice = QStringLiteral("range.txt is now saved as UTF-8 (Unicode), no longer as Western (Latin-1)");
+        const QString shown = barHidden ? boxTexts().value(0) : mdi->SXB->currentMessage();
+        QVERIFY2(shown.startsWith(notice) == told, qPrintable(shown));
+        QCOMPARE(boxTexts().size(), barHidden && told ? 1 : 0);
+        if (told) {
+            // The character taken out again: the file stays UTF-8, as it now
+            // is on disk, and nothing more is said.
+            mdi->SXB->clearMessage();
+            box->SetSelStart(box->TextLength() - 3);
+            box->SetSelLength(1);
+            box->SetSelText(QString());
+            QVERIFY(SaveCFile(doc));
+            QCOMPARE(readAll(path("range.txt")), QByteArray(saved).replace("Shot 2 \xCE\xA9", "Shot 2 "));
+            QVERIFY(mdi->SXB->currentMessage().isEmpty());
+            QCOMPARE(boxTexts().size(), barHidden ? 1 : 0);
+        }
+        mdi->SXB->setHidden(false);
     }
 
     void saveAllWritesAndClosesEveryCFile()
