@@ -153,6 +153,15 @@ bool saveAsDialog(frmDocument *doc, bool checkExt)
 {
     bool saved = false;
     const QString location = QStringLiteral("modCFile/SaveAs->") + doc->Caption();
+    // A CFile read from (or saved to) a file starts the dialog in that file's
+    // folder, wherever the last file was chosen; the dialogs after it start
+    // as they did before.
+    struct KeepInitialDir {
+        QString dir = cmDlg.InitialDir;
+        ~KeepInitialDir() { cmDlg.InitialDir = dir; }
+    } keep;
+    if (const QFileInfo file(doc->Caption()); !isNewCFile(doc->Caption()) && file.isAbsolute() && file.dir().exists())
+        cmDlg.InitialDir = file.absolutePath();
     Err.Clear();
     if (!trapErrors([&] {
             for (;;) {

@@ -22,6 +22,7 @@
 #include "editor/modDocument.h"
 #include "editor/modMRU.h"
 #include "platform/answers.h"
+#include "platform/commondlg.h"
 #include "platform/errors.h"
 #include "platform/longwork.h"
 #include "platform/richtext.h"
@@ -502,6 +503,36 @@ private slots:
             QCOMPARE(boxTexts().size(), barHidden ? 1 : 0);
         }
         mdi->SXB->setHidden(false);
+    }
+
+    // Save As of a CFile read from a file starts in that file's folder,
+    // wherever a file was chosen last and however the CFile was opened (here
+    // as the command line and the recent files open it); the dialogs after
+    // it start where they did before.
+    void saveAsStartsInTheFilesFolder()
+    {
+        const auto startedIn = [] {
+            const QString text = answers::last().question.text;
+            return text.mid(text.lastIndexOf(QStringLiteral("Starts in: ")) + 11);
+        };
+        dialogs::forgetLastFolders();
+        answers::queue(path("elsewhere.rtf"));
+        QVERIFY(SaveAs(newCFile(QStringLiteral("x"))));
+        QTemporaryDir other;
+        writeBytes(other.filePath("range.rtf"), "{\\rtf1 812}");
+        frmDocument *doc = newCFile();
+        loadCFile(doc, other.filePath("range.rtf"), 0);
+        answers::queue(QStringLiteral("Cancel"));
+        QVERIFY(!SaveAs(doc));
+        QCOMPARE(startedIn(), other.path());
+        answers::queue(QStringLiteral("Cancel"));
+        mnuFileOpen_Click();
+        QCOMPARE(startedIn(), dir->path());
+        // A new CFile has no folder of its own.
+        answers::queue(QStringLiteral("Cancel"));
+        QVERIFY(!SaveAs(newCFile(QStringLiteral("y"))));
+        QCOMPARE(startedIn(), dir->path());
+        dialogs::forgetLastFolders();
     }
 
     void saveAllWritesAndClosesEveryCFile()
