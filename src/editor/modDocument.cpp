@@ -27,7 +27,6 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QToolBar>
 #include <cstdio>
 #include <functional>
@@ -107,21 +106,19 @@ void noticeSkipped(frmDocument *doc, const QString &path)
 
 // A plain-text CFile read in the Western code page that came to hold a
 // character the code page has no byte for was just written in UTF-8: the
-// user is told once, at that save (the file stays UTF-8 from then on), in
-// the status bar, or in a box when the status bar is hidden.
+// user is told once, at that save (the file stays UTF-8 from then on), in a
+// box, where the whole text shows whatever the file's name.
 void noticeEncodingChange(const QString &name, RichTextBox::PlainForm::Encoding before, RichTextBox::PlainForm::Encoding after)
 {
     using Encoding = RichTextBox::PlainForm::Encoding;
     if (before != Encoding::Cp1252 || after != Encoding::Utf8)
         return;
-    const QString text = QFileInfo(name).fileName()
-        + QStringLiteral(" is now saved as UTF-8 (Unicode), no longer as Western (Latin-1): "
-                         "it holds characters that Latin-1 cannot store.");
-    frmMDI *mdi = frmMDI::instance();
-    if (mdi && mdi->SXB && !mdi->SXB->isHidden())
-        mdi->SXB->showMessage(text);
-    else
-        MsgBox(text, vbOKOnly | vbInformation);
+    MsgBox(QStringLiteral("''") + QFileInfo(name).fileName()
+               + QStringLiteral("'' now holds characters that Western (Latin-1) text cannot store, "
+                                "so it was saved as UTF-8 (Unicode) text.")
+               + kCrLf + kCrLf
+               + QStringLiteral("Programs that read it as Latin-1 show those characters wrongly."),
+           vbOKOnly | vbInformation);
 }
 
 // Saves under `name` with the rules of Save: no extension gets ".rtf" and

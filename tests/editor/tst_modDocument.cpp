@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -442,41 +441,33 @@ private slots:
     // saved as the file was written: Latin-1 with LF, UTF-16 (what editors
     // call "Unicode") in either byte order with CR LF. A Latin-1 file that
     // gains a character Latin-1 has no byte for is written in UTF-8, and the
-    // user told so at that save, in the status bar or, when that is hidden,
-    // in a box; later saves keep it UTF-8 and tell nothing more.
+    // user told so at that save; later saves keep it UTF-8 and tell nothing.
     void plainFileIsSavedAsItWasRead_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("added");
         QTest::addColumn<QByteArray>("saved");
-        QTest::addColumn<bool>("barHidden");
         QTest::addColumn<bool>("told");
         const auto le = [](const QString &t) { return QByteArray("\xFF\xFE") + vttest::utf16Bytes(t, true); };
         const auto be = [](const QString &t) { return QByteArray("\xFE\xFF") + vttest::utf16Bytes(t, false); };
         const QString shots = QStringLiteral("caf\u00e9\r\nShot 1 812 \u2126\r\n");
         QTest::newRow("Latin-1, LF") << QByteArray("caf\xE9\nShot 1 812\n") << QStringLiteral("Shot 2 \u00b0")
-                                     << QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n") << false << false;
+                                     << QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n") << false;
         QTest::newRow("UTF-16 LE, CR LF") << le(shots) << QStringLiteral("Shot 2 \u00b0")
-                                          << le(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false << false;
+                                          << le(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false;
         QTest::newRow("UTF-16 BE, CR LF") << be(shots) << QStringLiteral("Shot 2 \u00b0")
-                                          << be(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false << false;
-        const QByteArray latin1("caf\xE9\r\nShot 1 812\r\n");
-        const QByteArray utf8("caf\xC3\xA9\r\nShot 1 812\r\nShot 2 \xCE\xA9\r\n");
+                                          << be(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false;
         QTest::newRow("Latin-1 gains a character it has no byte for")
-            << latin1 << QStringLiteral("Shot 2 \u03a9") << utf8 << false << true;
-        QTest::newRow("the same, the status bar hidden") << latin1 << QStringLiteral("Shot 2 \u03a9") << utf8 << true << true;
+            << QByteArray("caf\xE9\r\nShot 1 812\r\n") << QStringLiteral("Shot 2 \u03a9")
+            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 2 \xCE\xA9\r\n") << true;
     }
     void plainFileIsSavedAsItWasRead()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, added);
         QFETCH(QByteArray, saved);
-        QFETCH(bool, barHidden);
         QFETCH(bool, told);
         writeBytes(path("range.txt"), file);
-        frmMDI *mdi = frmMDI::get();
-        mdi->SXB->setHidden(barHidden);
-        mdi->SXB->clearMessage();
         answers::queue(path("range.txt"));
         mnuFileOpen_Click();
         frmDocument *doc = ActiveForm();
@@ -486,23 +477,21 @@ private slots:
         box->SetSelText(added + QStringLiteral("\r\n"));
         QVERIFY(SaveCFile(doc));
         QCOMPARE(readAll(path("range.txt")), saved);
-        const QString notice = QStringLiteral("range.txt is now saved as UTF-8 (Unicode), no longer as Western (Latin-1)");
-        const QString shown = barHidden ? boxTexts().value(0) : mdi->SXB->currentMessage();
-        QVERIFY2(shown.startsWith(notice) == told, qPrintable(shown));
-        QCOMPARE(boxTexts().size(), barHidden && told ? 1 : 0);
+        const QStringList notice = told ? QStringList{"''range.txt'' now holds characters that Western (Latin-1) text "
+                                                      "cannot store, so it was saved as UTF-8 (Unicode) text.\r\n\r\n"
+                                                      "Programs that read it as Latin-1 show those characters wrongly."}
+                                        : QStringList();
+        QCOMPARE(boxTexts(), notice);
         if (told) {
             // The character taken out again: the file stays UTF-8, as it now
             // is on disk, and nothing more is said.
-            mdi->SXB->clearMessage();
             box->SetSelStart(box->TextLength() - 3);
             box->SetSelLength(1);
             box->SetSelText(QString());
             QVERIFY(SaveCFile(doc));
             QCOMPARE(readAll(path("range.txt")), QByteArray(saved).replace("Shot 2 \xCE\xA9", "Shot 2 "));
-            QVERIFY(mdi->SXB->currentMessage().isEmpty());
-            QCOMPARE(boxTexts().size(), barHidden ? 1 : 0);
+            QCOMPARE(boxTexts(), notice);
         }
-        mdi->SXB->setHidden(false);
     }
 
     // Save As of a CFile read from a file starts in that file's folder,
