@@ -104,6 +104,23 @@ void noticeSkipped(frmDocument *doc, const QString &path)
            vbOKOnly | vbExclamation | vbSystemModal | vbMsgBoxSetForeground);
 }
 
+// A plain-text CFile read in the Western code page that came to hold a
+// character the code page has no byte for was just written in UTF-8: the
+// user is told once, at that save (the file stays UTF-8 from then on), in a
+// box, where the whole text shows whatever the file's name.
+void noticeEncodingChange(const QString &name, RichTextBox::PlainForm::Encoding before, RichTextBox::PlainForm::Encoding after)
+{
+    using Encoding = RichTextBox::PlainForm::Encoding;
+    if (before != Encoding::Cp1252 || after != Encoding::Utf8)
+        return;
+    MsgBox(QStringLiteral("''") + QFileInfo(name).fileName()
+               + QStringLiteral("'' now holds characters that Western (Latin-1) text cannot store, "
+                                "so it was saved as UTF-8 (Unicode) text.")
+               + kCrLf + kCrLf
+               + QStringLiteral("Programs that read it as Latin-1 show those characters wrongly."),
+           vbOKOnly | vbInformation);
+}
+
 // Saves under `name` with the rules of Save: no extension gets ".rtf" and
 // rich text, an extension the program does not handle is refused. True when
 // the file was written; the caption then names it and bChanged is cleared.
@@ -117,7 +134,10 @@ bool writeDoc(frmDocument *doc, QString name, int16_t code)
         return false;
     }
     keepOriginal(doc, name);
+    const auto encodingBefore = doc->rtfText->plainForm().encoding;
     writeCFile(doc->rtfText, name, code);
+    if (code == 1)
+        noticeEncodingChange(name, encodingBefore, doc->rtfText->plainForm().encoding);
     doc->SetCaption(name);
     doc->bChanged = false;
     addMRU(name);
@@ -130,6 +150,15 @@ bool saveAsDialog(frmDocument *doc, bool checkExt)
 {
     bool saved = false;
     const QString location = QStringLiteral("modCFile/SaveAs->") + doc->Caption();
+    // A CFile read from (or saved to) a file starts the dialog in that file's
+    // folder, wherever the last file was chosen; the dialogs after it start
+    // as they did before.
+    struct KeepInitialDir {
+        QString dir = cmDlg.InitialDir;
+        ~KeepInitialDir() { cmDlg.InitialDir = dir; }
+    } keep;
+    if (const QFileInfo file(doc->Caption()); !isNewCFile(doc->Caption()) && file.isAbsolute() && file.dir().exists())
+        cmDlg.InitialDir = file.absolutePath();
     Err.Clear();
     if (!trapErrors([&] {
             for (;;) {

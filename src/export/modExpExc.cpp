@@ -277,6 +277,12 @@ public:
             if (const int16_t code = connect())
                 return code;
         }
+        // Without the support of workbook files no workbook can be read or
+        // written: said as such, before any file is chosen or touched.
+        if (const QString problem = workbookFileSupportProblem(); !problem.isEmpty()) {
+            MsgBox(problem + crlf + crlf + QStringLiteral("The export was stopped."), kNotice | vbCritical);
+            return fail(15);
+        }
         if (!chkXlTemplate())
             return fail(10);
         on_([&] { app_ = spreadsheetApp(); });
@@ -406,10 +412,12 @@ private:
         return 0;
     }
 
-    // Opens the template read-only. One that cannot be read (cut short,
-    // overwritten) is made again from the program's own copy and the user
-    // told so; when even that cannot be read or written, one message names
-    // the template and the export stops.
+    // Opens the template read-only. One whose bytes are not a workbook (cut
+    // short, overwritten) is made again from the program's own copy, the
+    // damaged file kept aside and the user told so; when even that cannot be
+    // read or written, one message names the template (and where the damaged
+    // file was kept) and the export stops. The support of workbook files is
+    // known to be there (see run()), so a failure here is the file's own.
     bool openTemplate()
     {
         const QString path = programFile(XlTemplateName);
@@ -426,20 +434,21 @@ private:
         if (open())
             return true;
         const QString folder = QFileInfo(path).absolutePath();
-        QString writeError;
+        QString writeError, kept; // kept: where the damaged file was moved aside
         for (const bool fresh : {false, true}) {
-            if (!remakeXlTemplate(folder, fresh, &writeError))
+            if (!remakeXlTemplate(folder, fresh, &writeError, fresh ? nullptr : &kept))
                 break;
             if (open()) {
                 MsgBox(QStringLiteral("The workbook template could not be read:") + crlf + path + crlf + reason + crlf
                            + crlf + QStringLiteral("It was made again from the program's own copy. The damaged file was kept as:")
-                           + crlf + path + XlDamagedSuffix,
+                           + crlf + kept,
                        kNotice | vbExclamation);
                 return true;
             }
         }
         MsgBox(QStringLiteral("The workbook template could not be read:") + crlf + path + crlf + reason
                    + (writeError.isEmpty() ? QString() : crlf + writeError) + crlf + crlf
+                   + (kept.isEmpty() ? QString() : QStringLiteral("The damaged file was kept as:") + crlf + kept + crlf + crlf)
                    + QStringLiteral("The export was stopped."),
                kNotice | vbCritical);
         return false;

@@ -200,7 +200,7 @@ bool seedXlTemplate(const QString &folder, QString *error)
     return true;
 }
 
-bool remakeXlTemplate(const QString &folder, bool fresh, QString *error)
+bool remakeXlTemplate(const QString &folder, bool fresh, QString *error, QString *kept)
 {
     const QString pristine = QDir(folder).filePath(XlPristineName);
     const QString tpl = QDir(folder).filePath(XlTemplateName);
@@ -229,10 +229,17 @@ bool remakeXlTemplate(const QString &folder, bool fresh, QString *error)
         // the file kept aside before stays the user's.
         QFile::remove(tpl);
     } else {
-        const QString kept = tpl + XlDamagedSuffix;
-        QFile::remove(kept);
-        if (!QFile::rename(tpl, kept))
-            QFile::remove(tpl);
+        // The user's file is only ever moved aside, under a name no other
+        // file has: an earlier damaged one stays as it was.
+        QString aside = tpl + XlDamagedSuffix;
+        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+            aside = tpl + XlDamagedSuffix + QString::number(n);
+        if (!QFile::rename(tpl, aside)) {
+            QFile::remove(next);
+            return cannot(aside);
+        }
+        if (kept)
+            *kept = aside;
     }
     if (!QFile::rename(next, tpl)) {
         QFile::remove(next);

@@ -35,11 +35,13 @@ bool seedXlTemplate(const QString &folder, QString *error = nullptr);
 
 // Makes the template in `folder` again after it could not be read: a copy
 // of the pristine copy takes its place, and the unreadable file is kept
-// beside it as "CBoox.xls.damaged" (replacing an older one); with `fresh`
-// the pristine copy, unreadable too, is first written anew by the program.
-// False (with *error) when a file cannot be written; the damaged template
-// then stays where it was.
-bool remakeXlTemplate(const QString &folder, bool fresh, QString *error = nullptr);
+// beside it as "CBoox.xls.damaged" (*kept names it), or "CBoox.xls.damaged2"
+// and on when that name is taken: a file kept before is never replaced.
+// With `fresh` the pristine copy, unreadable too, is first written anew by
+// the program, and the template (then a copy of the unreadable pristine copy)
+// is replaced without being kept. False (with *error) when a file cannot be
+// written; the damaged template then stays where it was.
+bool remakeXlTemplate(const QString &folder, bool fresh, QString *error = nullptr, QString *kept = nullptr);
 inline const QString XlDamagedSuffix = QStringLiteral(".damaged");
 
 } // namespace vt

@@ -329,6 +329,26 @@ QHash<QString, QString> &lastFolders()
     return folders;
 }
 
+// The extension a filter entry stands for: "xlsx" of "*.xlsx"; none for
+// "*.*", "*" or wildcards in the extension.
+QString filterExtension(const QList<FilterItem> &items, int index)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\*\\.([A-Za-z0-9_]+)$"));
+    if (index < 0 || index >= items.size() || items[index].patterns.isEmpty())
+        return {};
+    const QRegularExpressionMatch m = plain.match(items[index].patterns.first());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A file name with no dot in it takes the extension (the rule of Qt's own
+// file dialog for its default suffix).
+QString withExtension(const QString &path, const QString &extension)
+{
+    if (extension.isEmpty() || QFileInfo(path).fileName().contains(u'.'))
+        return path;
+    return path + u'.' + extension;
+}
+
 QString documentsFolder()
 {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -378,6 +398,16 @@ std::optional<QStringList> chooseFiles(const FileRequest &r)
             if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
                 dlg.selectNameFilter(filters[r.filterIndex - 1]);
         }
+        if (r.save && r.addExtension) {
+            // The dialog adds it itself, so that its question before
+            // replacing a file asks about the file really written.
+            const QList<FilterItem> items = parseFilter(r.filter);
+            const auto follow = [&dlg, filters, items](const QString &chosen) {
+                dlg.setDefaultSuffix(filterExtension(items, int(filters.indexOf(chosen))));
+            };
+            follow(dlg.selectedNameFilter());
+            QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, follow);
+        }
         if (!r.defaultName.isEmpty())
             dlg.selectFile(r.defaultName);
         if (!accepted(dlg) || dlg.selectedFiles().isEmpty())
@@ -394,6 +424,8 @@ std::optional<QStringList> chooseFiles(const FileRequest &r)
         // One file only, unless the open dialog allows several.
         if (r.save || !r.multiSelect)
             paths = paths.mid(0, 1);
+        if (r.save && r.addExtension)
+            paths[0] = withExtension(paths[0], filterExtension(parseFilter(r.filter), r.filterIndex - 1));
         return paths;
     };
     std::optional<QStringList> chosen =

@@ -48,6 +48,11 @@ struct FileRequest {
     int filterIndex = 1; // 1-based
     QString initialDir;
     QString defaultName;
+    // Save: a file name typed without an extension takes that of the chosen
+    // filter ("session1" with "*.xlsx" chosen gives "session1.xlsx"), as
+    // desktop programs do. A scripted answer counts as given with the
+    // filter of filterIndex chosen.
+    bool addExtension = false;
 };
 // Absolute paths of the chosen files, in the dialog's order; nullopt when cancelled.
 // The question asked records the folder the dialog starts in ("Starts in: ").

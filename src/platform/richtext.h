@@ -132,13 +132,16 @@ public:
     // of loss in words for the user; empty when it read everything.
     QStringList LoadSkipped() const { return loadSkipped_; }
     // A plain-text save writes the text as the last plain-text file LoadFile
-    // read was written: its encoding (UTF-8, else code page 1252), byte
-    // order mark and line ends (those of its first line end). A box whose
-    // text was not read from a plain-text file writes UTF-8 with CR LF, as
-    // does a file that holds a character code page 1252 has no byte for.
-    void SaveFile(const QString &path, int fileType = rtfRTF) const;
+    // read (or SaveFile wrote) was written: its encoding (UTF-16 with its
+    // byte order mark, else UTF-8, else code page 1252), byte order mark and
+    // line ends (those of its first line end). A box whose text was not read
+    // from a plain-text file writes UTF-8 with CR LF; a code page 1252 text
+    // that holds a character the code page has no byte for is written in
+    // UTF-8, and plainForm() then says so.
+    void SaveFile(const QString &path, int fileType = rtfRTF);
     struct PlainForm {
-        bool utf8 = true;
+        enum class Encoding { Utf8, Cp1252, Utf16LE, Utf16BE };
+        Encoding encoding = Encoding::Utf8;
         bool bom = false;
         QString lineEnd = QStringLiteral("\r\n");
         bool operator==(const PlainForm &) const = default;

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -33,17 +34,32 @@ constexpr qint64 kMaxFileBytes = qint64(512) << 20;
 // From this size on a load given a progress report goes in steps.
 constexpr qint64 kSteppedLoadBytes = qint64(1) << 20;
 
-// Plain files: UTF-8 when they are valid UTF-8, else code page 1252. `form`
-// receives how the file is written, so that a save can write it the same way.
+using Encoding = RichTextBox::PlainForm::Encoding;
+
+// Plain files: UTF-16 when they begin with its byte order mark (what Windows
+// editors save as "Unicode"), UTF-8 when they are valid UTF-8, else code page
+// 1252. `form` receives how the file is written, so that a save can write it
+// the same way.
 QString decodePlain(const QByteArray &bytes, RichTextBox::PlainForm *form)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    QString s = utf8(bom ? bytes.mid(3) : bytes);
-    form->utf8 = !utf8.hasError();
-    form->bom = bom && form->utf8;
-    if (!form->utf8)
-        s = rtf::cp1252Text(bytes);
+    QString s;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool le = bytes.startsWith("\xFF\xFE");
+        form->encoding = le ? Encoding::Utf16LE : Encoding::Utf16BE;
+        form->bom = true;
+        // The mark is taken off here; a second one is text, kept as such.
+        QStringDecoder utf16(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        s = utf16(bytes.mid(2));
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+        s = utf8(bom ? bytes.mid(3) : bytes);
+        form->encoding = utf8.hasError() ? Encoding::Cp1252 : Encoding::Utf8;
+        form->bom = bom && form->encoding == Encoding::Utf8;
+        if (form->encoding == Encoding::Cp1252)
+            s = rtf::cp1252Text(bytes);
+    }
     const qsizetype end = s.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     form->lineEnd = end < 0 ? RichTextBox::PlainForm().lineEnd
         : s.mid(end, 2) == QStringLiteral("\r\n") ? QStringLiteral("\r\n") : s.mid(end, 1);
@@ -51,13 +67,26 @@ QString decodePlain(const QByteArray &bytes, RichTextBox::PlainForm *form)
 }
 
 // The text in the form it was read in; UTF-8 in place of code page 1252 when
-// the text holds a character that has no byte there.
-QByteArray encodePlain(const QString &text, const RichTextBox::PlainForm &form)
+// the text holds a character that has no byte there (`form` then says so).
+QByteArray encodePlain(const QString &text, RichTextBox::PlainForm *form)
 {
-    if (!form.utf8)
+    switch (form->encoding) {
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        const bool le = form->encoding == Encoding::Utf16LE;
+        QStringEncoder utf16(le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        return (le ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + QByteArray(utf16(text));
+    }
+    case Encoding::Cp1252:
         if (std::optional<QByteArray> bytes = rtf::cp1252Bytes(text))
             return *bytes;
-    return (form.bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+        form->encoding = Encoding::Utf8;
+        form->bom = false;
+        break;
+    case Encoding::Utf8:
+        break;
+    }
+    return (form->bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
 }
 
 } // namespace
@@ -272,23 +301,24 @@ void RichTextBox::replaceDocumentInSteps(QByteArray bytes, bool rich, const Load
     setTextCursor(QTextCursor(document()));
 }
 
-void RichTextBox::SaveFile(const QString &path, int fileType) const
+void RichTextBox::SaveFile(const QString &path, int fileType)
 {
     flushHeld();
     if (fileType != rtfRTF && fileType != rtfText)
         vt::raise(380);
-    QByteArray bytes;
     if (fileType == rtfRTF) {
-        bytes = TextRTF();
-    } else {
-        QString t = Text();
-        t.replace(QChar('\v'), QStringLiteral("\r\n"));
-        t.remove(QChar::ObjectReplacementCharacter);
-        if (plainForm_.lineEnd != QStringLiteral("\r\n"))
-            t.replace(QStringLiteral("\r\n"), plainForm_.lineEnd);
-        bytes = encodePlain(t, plainForm_);
+        vt::writeWholeFile(path, TextRTF());
+        return;
     }
-    vt::writeWholeFile(path, bytes);
+    QString t = Text();
+    t.replace(QChar('\v'), QStringLiteral("\r\n"));
+    t.remove(QChar::ObjectReplacementCharacter);
+    if (plainForm_.lineEnd != QStringLiteral("\r\n"))
+        t.replace(QStringLiteral("\r\n"), plainForm_.lineEnd);
+    PlainForm written = plainForm_;
+    vt::writeWholeFile(path, encodePlain(t, &written));
+    // The file is now in this form: the next save keeps it so.
+    plainForm_ = written;
 }
 
 } // namespace vt

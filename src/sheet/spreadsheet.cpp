@@ -65,6 +65,8 @@ QString ask(const Question &q)
         dialogs::FileRequest r;
         r.save = q.kind == QLatin1String("save");
         r.overwritePrompt = r.save;
+        // A name typed without an extension is given the chosen kind's.
+        r.addExtension = r.save;
         r.title = q.title;
         r.filter = platformFilter(q.filter);
         r.defaultName = q.initial;

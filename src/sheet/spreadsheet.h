@@ -156,6 +156,10 @@ BookPtr CreateSheetDocument(const QString &progId = QStringLiteral("Excel.Sheet"
 // Our own: an application for code that reads and writes workbook files (the
 // template generator): the environment switches do not apply to it.
 AppPtr createApplicationForFiles();
+// Why workbook files can be neither read nor written in this run (the module
+// that holds their reader and writer could not be loaded), as a sentence for
+// the user; empty when they can. Loads the module on its first call.
+QString workbookFileSupportProblem();
 
 class Application : public std::enable_shared_from_this<Application> {
 public:

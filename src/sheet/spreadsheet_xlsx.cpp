@@ -928,4 +928,10 @@ bool readXlsx(const QString &path, BookData *book, QString *error)
     return true;
 }
 
+// A program that has this reader and writer linked in, rather than loading
+// them as the module (the export benchmark, the fuzzer), has the support of
+// workbook files whatever module is beside it; in the module itself this is
+// never called.
+QString workbookFileSupportProblem() { return {}; }
+
 } // namespace vt::xl

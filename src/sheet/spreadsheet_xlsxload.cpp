@@ -69,11 +69,19 @@ const Module &module()
 bool unavailable(QString *error)
 {
     if (error)
-        *error = QStringLiteral("The workbook file support could not be loaded: ") + module().problem;
+        *error = workbookFileSupportProblem();
     return false;
 }
 
 } // namespace
+
+QString workbookFileSupportProblem()
+{
+    const Module &m = module();
+    if (m.write && m.read)
+        return {};
+    return QStringLiteral("The workbook file support could not be loaded: ") + m.problem;
+}
 
 bool writeXlsx(const BookData &book, const QString &path, QString *error)
 {

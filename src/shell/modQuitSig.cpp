@@ -63,9 +63,11 @@ void seeRecovered()
 {
     // Copies kept while CFiles changed, left by a run that crashed or was
     // killed, are named as those written when the program was ended from
-    // outside. A copy whose file never got written is dropped without a word;
-    // the copies of this run's own CFiles are not this notice's business.
-    // A copy the disk did not take to the end (it was full) says so.
+    // outside. Only a copy that is there with text in it is named: a record
+    // whose file never got written (its folder could not be made, the disk
+    // took nothing) or is gone since is dropped without a word. The copies of
+    // this run's own CFiles are not this notice's business. A copy the disk
+    // did not take to the end (it was full) says so.
     QStringList keys, names;
     const auto records = GetAllSettings(AppTitle, kRecovered);
     QSet<QString> incomplete;
@@ -79,11 +81,12 @@ void seeRecovered()
         if ((live && RecoveryCopy::isLive(path)) || key.startsWith(QStringLiteral("Incomplete "), Qt::CaseInsensitive))
             continue;
         keys << key;
-        if (incomplete.contains(path))
-            names << QFileInfo(path).fileName()
-                    + QStringLiteral("  (incomplete: the disk did not take its last changes)");
-        else if (!live || QFileInfo(path).size() > 0)
-            names << QFileInfo(path).fileName();
+        const QFileInfo copy(path);
+        if (!copy.isFile() || copy.size() == 0)
+            continue;
+        names << copy.fileName()
+                + (incomplete.contains(path) ? QStringLiteral("  (incomplete: the disk did not take its last changes)")
+                                             : QString());
     }
     // Cleared first, so that the notice is given once even if this run is
     // ended while it is shown.

@@ -312,7 +312,11 @@ RecoveryCopy::RecoveryCopy(QTextDocument *doc, std::function<QString()> name, st
 
 RecoveryCopy::~RecoveryCopy()
 {
-    if (!kept_)
+    // A kept copy stays on disk for the next start, but its CFile is no
+    // longer open in this run.
+    if (kept_)
+        livePaths().remove(path_);
+    else
         discard();
 }
 

@@ -15,4 +15,17 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// Text as the bytes of a UTF-16 file in either byte order, without a byte
+// order mark, spelled out unit by unit (not by the converter under test).
+inline QByteArray utf16Bytes(const QString &text, bool littleEndian)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out += littleEndian ? lo : hi;
+        out += littleEndian ? hi : lo;
+    }
+    return out;
+}
+
 } // namespace vttest

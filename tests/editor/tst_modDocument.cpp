@@ -14,12 +14,14 @@
 #include <unistd.h>
 
 #include "common/cfilefixture.h"
+#include "common/files.h"
 #include "common/filesizelimit.h"
 #include "editor/frmDocument.h"
 #include "editor/modDocCommands.h"
 #include "editor/modDocument.h"
 #include "editor/modMRU.h"
 #include "platform/answers.h"
+#include "platform/commondlg.h"
 #include "platform/errors.h"
 #include "platform/longwork.h"
 #include "platform/richtext.h"
@@ -435,19 +437,91 @@ private slots:
         QCOMPARE(readAll(path("n.txt")), QByteArray("caf\xC3\xA9\r\n\xE2\x82\xAC 5"));
     }
 
-    // A CFile opened from a plain-text file is saved as that file was
-    // written: Latin-1 with LF stays so after an edit.
+    // A CFile opened from a plain-text file, a line added at its end, is
+    // saved as the file was written: Latin-1 with LF, UTF-16 (what editors
+    // call "Unicode") in either byte order with CR LF. A Latin-1 file that
+    // gains a character Latin-1 has no byte for is written in UTF-8, and the
+    // user told so at that save; later saves keep it UTF-8 and tell nothing.
+    void plainFileIsSavedAsItWasRead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<bool>("told");
+        const auto le = [](const QString &t) { return QByteArray("\xFF\xFE") + vttest::utf16Bytes(t, true); };
+        const auto be = [](const QString &t) { return QByteArray("\xFE\xFF") + vttest::utf16Bytes(t, false); };
+        const QString shots = QStringLiteral("caf\u00e9\r\nShot 1 812 \u2126\r\n");
+        QTest::newRow("Latin-1, LF") << QByteArray("caf\xE9\nShot 1 812\n") << QStringLiteral("Shot 2 \u00b0")
+                                     << QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n") << false;
+        QTest::newRow("UTF-16 LE, CR LF") << le(shots) << QStringLiteral("Shot 2 \u00b0")
+                                          << le(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false;
+        QTest::newRow("UTF-16 BE, CR LF") << be(shots) << QStringLiteral("Shot 2 \u00b0")
+                                          << be(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false;
+        QTest::newRow("Latin-1 gains a character it has no byte for")
+            << QByteArray("caf\xE9\r\nShot 1 812\r\n") << QStringLiteral("Shot 2 \u03a9")
+            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 2 \xCE\xA9\r\n") << true;
+    }
     void plainFileIsSavedAsItWasRead()
     {
-        writeBytes(path("range.txt"), "caf\xE9\nShot 1 812\n");
+        QFETCH(QByteArray, file);
+        QFETCH(QString, added);
+        QFETCH(QByteArray, saved);
+        QFETCH(bool, told);
+        writeBytes(path("range.txt"), file);
         answers::queue(path("range.txt"));
         mnuFileOpen_Click();
         frmDocument *doc = ActiveForm();
         QCOMPARE(doc->Caption(), path("range.txt"));
-        doc->rtfText->SetSelStart(doc->rtfText->TextLength());
-        doc->rtfText->SetSelText(QStringLiteral("Shot 2 \u00b0\r\n"));
+        RichTextBox *box = doc->rtfText;
+        box->SetSelStart(box->TextLength());
+        box->SetSelText(added + QStringLiteral("\r\n"));
         QVERIFY(SaveCFile(doc));
-        QCOMPARE(readAll(path("range.txt")), QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n"));
+        QCOMPARE(readAll(path("range.txt")), saved);
+        const QStringList notice = told ? QStringList{"''range.txt'' now holds characters that Western (Latin-1) text "
+                                                      "cannot store, so it was saved as UTF-8 (Unicode) text.\r\n\r\n"
+                                                      "Programs that read it as Latin-1 show those characters wrongly."}
+                                        : QStringList();
+        QCOMPARE(boxTexts(), notice);
+        if (told) {
+            // The character taken out again: the file stays UTF-8, as it now
+            // is on disk, and nothing more is said.
+            box->SetSelStart(box->TextLength() - 3);
+            box->SetSelLength(1);
+            box->SetSelText(QString());
+            QVERIFY(SaveCFile(doc));
+            QCOMPARE(readAll(path("range.txt")), QByteArray(saved).replace("Shot 2 \xCE\xA9", "Shot 2 "));
+            QCOMPARE(boxTexts(), notice);
+        }
+    }
+
+    // Save As of a CFile read from a file starts in that file's folder,
+    // wherever a file was chosen last and however the CFile was opened (here
+    // as the command line and the recent files open it); the dialogs after
+    // it start where they did before.
+    void saveAsStartsInTheFilesFolder()
+    {
+        const auto startedIn = [] {
+            const QString text = answers::last().question.text;
+            return text.mid(text.lastIndexOf(QStringLiteral("Starts in: ")) + 11);
+        };
+        dialogs::forgetLastFolders();
+        answers::queue(path("elsewhere.rtf"));
+        QVERIFY(SaveAs(newCFile(QStringLiteral("x"))));
+        QTemporaryDir other;
+        writeBytes(other.filePath("range.rtf"), "{\\rtf1 812}");
+        frmDocument *doc = newCFile();
+        loadCFile(doc, other.filePath("range.rtf"), 0);
+        answers::queue(QStringLiteral("Cancel"));
+        QVERIFY(!SaveAs(doc));
+        QCOMPARE(startedIn(), other.path());
+        answers::queue(QStringLiteral("Cancel"));
+        mnuFileOpen_Click();
+        QCOMPARE(startedIn(), dir->path());
+        // A new CFile has no folder of its own.
+        answers::queue(QStringLiteral("Cancel"));
+        QVERIFY(!SaveAs(newCFile(QStringLiteral("y"))));
+        QCOMPARE(startedIn(), dir->path());
+        dialogs::forgetLastFolders();
     }
 
     void saveAllWritesAndClosesEveryCFile()

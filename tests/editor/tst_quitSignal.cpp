@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "common/cfilefixture.h"
+#include "common/files.h"
 #include "common/filesizelimit.h"
 #include "editor/frmDocument.h"
 #include "editor/modDocument.h"
@@ -62,6 +63,7 @@ private slots:
     {
         vttest::startEditor();
         QDir(recoveredFolder()).removeRecursively();
+        QFile::remove(recoveredFolder());
         DeleteSetting(AppTitle, QStringLiteral("Recovered"));
         setFixedNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 0)));
     }
@@ -98,6 +100,8 @@ private slots:
     void noticeOnceAtTheNextStart()
     {
         const QString path = recoveredFolder() + QStringLiteral("/CFile1 2026-12-10 101500.rtf");
+        QVERIFY(QDir().mkpath(recoveredFolder()));
+        QVERIFY(vttest::writeFile(path, "{\\rtf1 812.5 fps}"));
         SaveSetting(AppTitle, QStringLiteral("Recovered"), QStringLiteral("File1"), path);
         seeRecovered();
         QCOMPARE(answers::asked().size(), 1);
@@ -243,6 +247,28 @@ private slots:
         const QStringList written = saveRecoveryCopies(recoveredFolder());
         QCOMPARE(written.size(), 1);
         QCOMPARE(QDir(recoveredFolder()).entryList(QDir::Files), QStringList({QFileInfo(written[0]).fileName()}));
+        QCOMPARE(GetAllSettings(AppTitle, QStringLiteral("Recovered")).size(), 0);
+    }
+
+    // With no place for recovery copies (the program folder read-only; here
+    // a file stands where their folder would be made) the user is told, and
+    // the run is ended from outside with a changed CFile: the next start
+    // names no copy, as none was ever written.
+    void noPhantomCopyAtTheNextStart()
+    {
+        QVERIFY(vttest::writeFile(recoveredFolder(), "in the way"));
+        typedCFile(QString(), QStringLiteral("812.5 fps"));
+        QTRY_VERIFY_WITH_TIMEOUT(!answers::asked().isEmpty(), 20000);
+        QVERIFY2(answers::last().question.text.startsWith(QStringLiteral("The recovery copy of CFile1 cannot be written:")),
+                 qPrintable(answers::last().question.text));
+        installQuitSignals();
+        ::kill(::getpid(), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!frmMDI::isLoaded(), 10000);
+        QVERIFY(QFile::remove(recoveredFolder()));
+
+        answers::reset();
+        seeRecovered();
+        QVERIFY2(answers::asked().isEmpty(), qPrintable(answers::last().question.text));
         QCOMPARE(GetAllSettings(AppTitle, QStringLiteral("Recovered")).size(), 0);
     }
 

@@ -3,6 +3,7 @@
 // the layout of a new workbook, and what a failed attempt leaves behind.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +47,22 @@ QString lastBoxText()
     return {};
 }
 
+// The damaged templates kept aside in the program folder, by name.
+QStringList keptTemplates()
+{
+    return QDir(programFolder()).entryList({XlTemplateName + XlDamagedSuffix + u'*'}, QDir::Files, QDir::Name);
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Set in a copy of this test program run where the workbook file module
+// cannot be loaded.
+constexpr char kNoModuleVar[] = "VT_TEST_WITHOUT_XLSX_MODULE";
+
 // A workbook file made from the template, for the user to pick.
 QString ownBook(const QString &folder, const QString &name, const std::function<void(const BookPtr &)> &change = {})
 {
@@ -85,6 +102,8 @@ private slots:
     {
         resetExport();
         seedTemplate();
+        for (const QString &kept : keptTemplates())
+            QFile::remove(programFile(kept));
         answers::reset();
         notes.seen.clear();
     }
@@ -221,12 +240,76 @@ private slots:
             return;
         }
         // The damaged file is kept as it was; the template reads again.
-        QFile kept(tplPath + XlDamagedSuffix);
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), bytes);
+        QCOMPARE(bytesOf(tplPath + XlDamagedSuffix), bytes);
         AppPtr files = CreateApplication();
         QCOMPARE(files->Workbooks()->Open(tplPath, true)->Worksheets()->Count(), 7);
         QCOMPARE(files->Workbooks()->Open(pristine, true)->Worksheets()->Count(), 7);
+        files.reset();
+
+        // Damaged again: the second one is kept under a name of its own, and
+        // the first stays as it was.
+        const QByteArray again = bytes.left(bytes.size() / 3);
+        QVERIFY(tplFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        tplFile.write(again);
+        tplFile.close();
+        resetExport();
+        answers::reset();
+        QCOMPARE(int(excOpen(0, 5)), 0);
+        QVERIFY2(lastBoxText().endsWith(tplPath + XlDamagedSuffix + u'2'), qPrintable(lastBoxText()));
+        QCOMPARE(keptTemplates(), QStringList({XlTemplateName + XlDamagedSuffix, XlTemplateName + XlDamagedSuffix + u'2'}));
+        QCOMPARE(bytesOf(tplPath + XlDamagedSuffix), bytes);
+        QCOMPARE(bytesOf(tplPath + XlDamagedSuffix + u'2'), again);
+    }
+
+    // Without the workbook file module beside the program (a copied program,
+    // a partial install) an export, into a new workbook or the user's own,
+    // names the missing support in one message and leaves every file as it
+    // was, however often it is tried. Run in a copy of this test program
+    // whose install folder holds a module that does not load.
+    void exportWithoutTheWorkbookModule()
+    {
+        if (qEnvironmentVariableIsEmpty(kNoModuleVar)) {
+            QTemporaryDir place;
+            const QString bin = place.filePath(QStringLiteral("bin/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+            const QString module = place.filePath(QStringLiteral(VT_XLSX_MODULE_LIBDIR "/vantrell/" VT_XLSX_MODULE_NAME));
+            QVERIFY(QDir().mkpath(QFileInfo(bin).path()) && QDir().mkpath(QFileInfo(module).path()));
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), bin));
+            QFile broken(module);
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("not a library");
+            broken.close();
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kNoModuleVar), QStringLiteral("1"));
+            p.setProcessEnvironment(env);
+            p.start(bin, {QStringLiteral("exportWithoutTheWorkbookModule")});
+            QVERIFY2(p.waitForFinished(240000), qPrintable(p.errorString()));
+            const QByteArray output = p.readAll();
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : TestXlConnect::exportWithoutTheWorkbookModule()"), output.constData());
+            return;
+        }
+        const QString tplPath = programFile(XlTemplateName), pristine = programFile(XlPristineName);
+        const QByteArray tplBytes = bytesOf(tplPath), pristineBytes = bytesOf(pristine);
+        QVERIFY(!tplBytes.isEmpty() && !pristineBytes.isEmpty());
+        const QStringList files = QDir(programFolder()).entryList(QDir::Files, QDir::Name);
+        for (const int action : {3, 3, 1}) {
+            resetExport();
+            answers::reset();
+            QCOMPARE(int(excOpen(int16_t(action), 5)), 15);
+            QCOMPARE(answers::asked().size(), 1); // no file asked for either
+            const QString text = lastBoxText();
+            QVERIFY2(text.startsWith(QStringLiteral("The workbook file support could not be loaded: ")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral(VT_XLSX_MODULE_NAME)), qPrintable(text));
+            QCOMPARE(text.count(QStringLiteral("could not be loaded")), 1);
+            QVERIFY2(!text.contains(QStringLiteral("template")), qPrintable(text));
+            QVERIFY2(text.endsWith(QStringLiteral("The export was stopped.")), qPrintable(text));
+            QCOMPARE(openBooks(), 0);
+        }
+        QCOMPARE(bytesOf(tplPath), tplBytes);
+        QCOMPARE(bytesOf(pristine), pristineBytes);
+        QCOMPARE(QDir(programFolder()).entryList(QDir::Files, QDir::Name), files);
     }
 
     void failedAttemptDoesNotBlockTheNext()

@@ -611,6 +611,14 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("added");
         QTest::addColumn<QByteArray>("saved");
+        const auto le = [](const QString &t) { return QByteArray("\xFF\xFE") + vttest::utf16Bytes(t, true); };
+        const auto be = [](const QString &t) { return QByteArray("\xFE\xFF") + vttest::utf16Bytes(t, false); };
+        QTest::newRow("UTF-16 LE with its mark, CR LF")
+            << le(QStringLiteral("Shot 1 812\r\ncaf\u00e9 \u2126\r\n")) << QStringLiteral("Shot 2 799 \U0001F3AF")
+            << le(QStringLiteral("Shot 1 812\r\ncaf\u00e9 \u2126\r\nShot 2 799 \U0001F3AF"));
+        QTest::newRow("UTF-16 BE with its mark, LF, a line added")
+            << be(QStringLiteral("a\nb \u00b0\n")) << QStringLiteral("c\r\nd") << be(QStringLiteral("a\nb \u00b0\nc\nd"));
+        QTest::newRow("UTF-16 LE, a second mark is text") << le(QStringLiteral("\uFEFFx")) << QStringLiteral("y") << le(QStringLiteral("\uFEFFxy"));
         QTest::newRow("UTF-8, LF") << QByteArray("a\nb \xC3\xA9\n") << "" << QByteArray("a\nb \xC3\xA9\n");
         QTest::newRow("UTF-8, LF, a line added") << QByteArray("a\n") << "b\r\nc" << QByteArray("a\nb\nc");
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "c" << QByteArray("a\r\nb\r\nc");

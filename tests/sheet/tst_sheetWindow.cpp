@@ -2,6 +2,7 @@
 // double-click and close events with Cancel, its own save question, editing,
 // and saving into a folder that cannot be written.
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QApplication>
@@ -304,6 +305,29 @@ private slots:
         // The program's own caption, once it names the file, is the title.
         app->setCaption(QStringLiteral("Vantrell0_1 [COM1=ON} - shots.xlsx"));
         QTRY_COMPARE(win->windowTitle(), QStringLiteral("Vantrell0_1 [COM1=ON} - shots.xlsx"));
+    }
+
+    // Save As gives a name typed without an extension that of the kind
+    // chosen, a workbook's, as desktop programs do; a name with one keeps it.
+    void saveAsAddsTheChosenKindsExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "session1" << "session1.xlsx";
+        QTest::newRow("the workbook's") << "session1.xlsx" << "session1.xlsx";
+        QTest::newRow("another") << "session1.xls" << "session1.xls";
+        QTest::newRow("a dot in the name") << "range 12.5gr" << "range 12.5gr";
+    }
+    void saveAsAddsTheChosenKindsExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        answers::queue(dir.filePath(typed));
+        win->saveAsAction()->trigger();
+        QVERIFY(wb->Saved());
+        QCOMPARE(wb->Name(), written);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
     }
 
     // A workbook window that comes up is in front, the active window.

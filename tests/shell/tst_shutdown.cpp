@@ -2,6 +2,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "common/files.h"
 #include "common/vtprocess.h"
 #include "platform/progfolder.h"
 #include "platform/settings.h"
@@ -242,6 +244,8 @@ private slots:
             vt::SaveSetting(app, QStringLiteral("frmComSet"), QString::fromLatin1(key), QStringLiteral("False"));
         vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
         const QString path = vt::programFolder() + QStringLiteral("/recovered/CFile1 2026-12-10 101500.rtf");
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(vttest::writeFile(path, "{\\rtf1 812.5 fps}"));
         vt::SaveSetting(app, QStringLiteral("Recovered"), QStringLiteral("File1"), path);
         noStartupNote(app);
         VtProcess copy;
