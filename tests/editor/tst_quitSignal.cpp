@@ -174,6 +174,28 @@ private slots:
         QVERIFY(QDir(recoveredFolder()).entryList(QDir::Files).isEmpty());
     }
 
+    // The least that can arrive after a write, one character, is in the copy
+    // by the next write: a letter, and a line end (one character of the
+    // document, two bytes in the copy).
+    void liveCopyTakesASingleCharacter_data()
+    {
+        QTest::addColumn<QString>("one");
+        QTest::newRow("letter") << QStringLiteral("s");
+        QTest::newRow("line end") << QStringLiteral("\r\n");
+    }
+    void liveCopyTakesASingleCharacter()
+    {
+        QFETCH(QString, one);
+        frmDocument *doc = typedCFile(QString(), QStringLiteral("CAP:00001 812.5 f/"));
+        RichTextBox &box = *doc->rtfText;
+        QTRY_COMPARE_WITH_TIMEOUT(liveText(doc), box.Text(), 20000);
+        const QString before = box.Text();
+        box.SetSelStart(box.TextLength());
+        box.SetSelText(one);
+        QCOMPARE(box.Text(), before + one);
+        QTRY_COMPARE_WITH_TIMEOUT(liveText(doc), box.Text(), 20000);
+    }
+
     // A full disk (the file size limit) while shots arrive: the user is told
     // once, the next start would hear the copy is incomplete, and once the
     // disk takes it again the copy is whole (nothing missed, no half-written

@@ -217,6 +217,62 @@ private slots:
         QCOMPARE(blocks[0].shots[0][8], 25.0);    // 77 fah in Celsius
     }
 
+    // A string of 40 shots, the most the unit holds, by the string command and
+    // at the head of a folder: every shot arrives in its row, the block's
+    // last row has the statistics of all 40, and the folder's next string
+    // follows whole.
+    void fullStringOfFortyShots_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("string command") << false;
+        QTest::newRow("folder command") << true;
+    }
+    void fullStringOfFortyShots()
+    {
+        QFETCH(bool, folder);
+        sim.unit().maxStr = 4;
+        sim.unit().maxSho = 40;
+        sim.unit().curFol = 5;
+        sim.unit().curStr = 1;
+        QList<double> forty;
+        for (int k = 1; k <= 40; ++k)
+            forty << 280.0 + k * 0.5 + (k % 3) * 1.5; // one decimal, as the unit sends them
+        const QList<double> next = {400.5, 401.5};
+        store(5, 1, forty);
+        store(5, 2, next);
+
+        (folder ? frmMDI::get()->mnuRemExpExcFol : frmMDI::get()->mnuRemExpExcStr)->trigger();
+        QVERIFY(sim.received().contains(folder ? '2' : '1'));
+        QVERIFY2(cfileText().contains(QLatin1String("REM: Data Exported to Excel Successfully...")), qPrintable(cfileText()));
+
+        BookPtr back = saveAndReadBack(QStringLiteral("forty.xlsx"));
+        QVERIFY(back);
+        QString end;
+        const QList<Block> blocks =
+            readBlocks(back->Worksheets(folder ? QStringLiteral("Folder") : QStringLiteral("String")), &end);
+        QVERIFY(end.startsWith(QLatin1String("End ")));
+        QCOMPARE(blocks.size(), folder ? 2 : 1);
+        QCOMPARE(blocks[0].begin, QStringLiteral("Shots=40 Folder=5 String=1"));
+        const QList<QList<double>> &rows = blocks[0].shots;
+        QCOMPARE(rows.size(), 40);
+        for (int k = 0; k < 40; ++k) {
+            QCOMPARE(rows[k][0], double(k + 1)); // running number
+            QCOMPARE(rows[k][3], double(k + 1)); // shot
+            QCOMPARE(rows[k][4], forty[k]);
+        }
+        const QList<double> &last = rows.last();
+        QCOMPARE(last[11], *std::min_element(forty.begin(), forty.end()));
+        QCOMPARE(last[12], *std::max_element(forty.begin(), forty.end()));
+        QVERIFY(std::abs(last[13] - mean(forty)) < 1e-9);
+        QVERIFY(std::abs(last[15] - sampleStdev(forty)) < 1e-9);
+        if (folder) {
+            QCOMPARE(blocks[1].begin, QStringLiteral("Shots=2 Folder=5 String=2"));
+            QCOMPARE(blocks[1].shots.size(), 2);
+            QCOMPARE(blocks[1].shots[0][0], 41.0);
+            QCOMPARE(blocks[1].shots[1][4], next[1]);
+        }
+    }
+
     // The string command with a unit that numbers its shots in two digits.
     void stringWithTwoDigitShots()
     {

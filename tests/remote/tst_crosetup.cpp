@@ -222,6 +222,67 @@ private slots:
         QVERIFY(!fixStrSize(4, 40, 5));
     }
 
+    // A setting changed on the unit itself after the window read it: a step
+    // key finds the unit's value differs from the window's and says it failed
+    // rather than stepping on from a value the user never saw; the unit keeps
+    // its value and the record the one read.
+    void stepOnAValueChangedAtTheUnit_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("atUnit");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("sensor level up") << "cmdSnsUpDwn_0" << 102 << 70 << "Sensor Level";
+        QTest::newRow("sensor level down") << "cmdSnsUpDwn_1" << 102 << 30 << "Sensor Level";
+        QTest::newRow("power-down minute") << "cmdPwrDwn_2" << 253 << 145 << "Power Down Time";
+        QTest::newRow("power-down hour") << "cmdPwrDwn_1" << 253 << 200 << "Power Down Time";
+        QTest::newRow("string size") << "cmdStrSizUpDwn_0" << 220 << 2008 << "String Size";
+    }
+    void stepOnAValueChangedAtTheUnit()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, cell);
+        QFETCH(int, atUnit);
+        QFETCH(QString, item);
+        sim::Unit &u = sim_.unit();
+        const auto unitValue = [&u](int c) {
+            return c == 102 ? u.sensLevel : c == 253 ? u.pwrDownHrs * 100 + u.pwrDownMin : u.maxStr * 100 + u.maxSho;
+        };
+        const auto recordValue = [](int c) {
+            return c == 102 ? int(CroSta.croSnsLev)
+                : c == 253  ? CroSta.croPwrDwnHrs * 100 + CroSta.croPwrDwnMin
+                            : CroSta.croStrsFol * 100 + CroSta.croShtsStr;
+        };
+        frmCroSetup *f = form();
+        const int read = recordValue(cell);
+        QVERIFY(read != atUnit && unitValue(cell) == read);
+        // Changed with the unit's own keys.
+        if (cell == 102) {
+            u.sensLevel = atUnit;
+        } else if (cell == 253) {
+            u.pwrDownHrs = atUnit / 100;
+            u.pwrDownMin = atUnit % 100;
+        } else {
+            u.maxStr = atUnit / 100;
+            u.maxSho = atUnit % 100;
+        }
+        sim_.clearReceived();
+        auto *key = f->findChild<QPushButton *>(button);
+        QVERIFY(key);
+        key->click();
+
+        QCOMPARE(answers::asked().size(), 1);
+        QVERIFY2(lastBox().startsWith(QStringLiteral("Failed to change ") + item + QStringLiteral(" ..!")),
+                 qPrintable(lastBox()));
+        // Neither value step (Ctrl-K, Ctrl-O) went to the unit.
+        QVERIFY2(!sim_.received().contains('\x0b') && !sim_.received().contains('\x0f'),
+                 sim_.received().toHex(' ').constData());
+        QCOMPARE(unitValue(cell), atUnit);
+        QCOMPARE(recordValue(cell), read);
+        QCOMPARE(CroLnk.croMenVal, int16_t(0));
+        QVERIFY(f->fraRE3Setup->isEnabled() && f->pbxWait->isHidden());
+    }
+
     void silentUnitKeepsFormUsable()
     {
         frmCroSetup *f = form();

@@ -300,6 +300,42 @@ private slots:
         QCOMPARE(app->Workbooks()->Count(), 1);
     }
 
+    // A text cell names its text by its place in the shared-string table: a
+    // place one past the table's end (a damaged or foreign file) reads as an
+    // empty cell, and nothing beyond the table is read; the first and last
+    // places read their texts.
+    void sharedStringPastTheTableReadsEmpty()
+    {
+        const QString path = dir.filePath(QStringLiteral("strings.xlsx"));
+        writeZip(path,
+                 {{"xl/workbook.xml",
+                   "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                   "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                   "<sheets><sheet name=\"Capture\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                  {"xl/_rels/workbook.xml.rels",
+                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                   "Target=\"worksheets/sheet1.xml\"/>"
+                   "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+                   "Target=\"sharedStrings.xml\"/></Relationships>"},
+                  {"xl/sharedStrings.xml",
+                   "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\" uniqueCount=\"3\">"
+                   "<si><t>Velocity</t></si><si><t>f/s</t></si><si><t>fah</t></si></sst>"},
+                  {"xl/worksheets/sheet1.xml",
+                   "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                   "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>2</v></c>"
+                   "<c r=\"C1\" t=\"s\"><v>3</v></c><c r=\"D1\"><v>295.5</v></c></row>"
+                   "</sheetData></worksheet>"}});
+        BookPtr wb = app->Workbooks()->Open(path);
+        SheetPtr ws = wb->Worksheets(QStringLiteral("Capture"));
+        QCOMPARE(ws->Range(QStringLiteral("A1"))->Value(), Variant(QStringLiteral("Velocity")));
+        QCOMPARE(ws->Range(QStringLiteral("B1"))->Value(), Variant(QStringLiteral("fah")));
+        const Variant past = ws->Range(QStringLiteral("C1"))->Value();
+        QVERIFY2(past.isEmpty(), qPrintable(QStringLiteral("read as a text: \"%1\"").arg(past.toString())));
+        QCOMPARE(ws->Range(QStringLiteral("D1"))->Value(), Variant(295.5));
+        QCOMPARE(ws->data().cellCount(), 3);
+    }
+
     void openRules()
     {
         BookPtr wb = fixture();
