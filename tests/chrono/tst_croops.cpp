@@ -608,7 +608,8 @@ private slots:
                 init();
             });
         // The faster row is about a line the unit fills: a machine too busy
-        // to keep the simulated unit firing that fast proved the rest only.
+        // to keep the simulated unit firing that fast (it was never ahead of
+        // the line when Stop began) proved the rest only.
         if (!mustSucceed && !full && !QTest::currentTestFailed())
             QSKIP("The simulated unit never got ahead of the line: the machine could not keep it firing that fast.");
     }
@@ -786,14 +787,7 @@ private:
         sim.options().pacing = true;
         sim.options().everyMs = everyMs;
         sim.options().shotsToFire = 1 << 30;
-        // Whether the unit had shots queued that the line had not carried yet
-        // when Stop's keys reached it.
-        const auto conn = connect(&sim, &sim::Kt4Sim::keyReceived, this,
-                                  [this, &full](int key) { full = full || (key == 'Z' && sim.queued() > 60); });
-        const auto restore = qScopeGuard([this, conn] {
-            disconnect(conn);
-            sim.options().shotsToFire = 0;
-        });
+        const auto restore = qScopeGuard([this] { sim.options().shotsToFire = 0; });
         frmMDI *mdi = frmMDI::instance();
         const QString editNotice = QStringLiteral("shots will not be recorded into CFile.\r\n");
         // Where each session began and ended in what the unit sent.
@@ -827,17 +821,29 @@ private:
             QVERIFY(sim.unit().armed);
             const qsizetype shots = log().count(QLatin1String("_Av "));
             QVERIFY(QTest::qWaitFor([&] { return log().count(QLatin1String("_Av ")) >= shots + 3; }, 30000));
+            // Whether the unit had a shot queued that the line had not
+            // carried yet when Stop began.
+            full = full || sim.queued() > 60;
             const vt::test::StallMeter stopStalls;
             mdi->mnuRemStop->trigger();
             if (!log().endsWith(editNotice)) {
                 if (stopStalls.stalledPast(kStallMarginMs))
                     return;
                 QVERIFY2(!mustSucceed, qPrintable(log().right(1500)));
-                // The session goes on until the unit reports its sensors off.
+                // The session goes on until the unit reports its sensors off
+                // (its Stop key reached it) or a Stop succeeds (it did not:
+                // the shooter stops, and then Stop on the quiet line).
                 QVERIFY(RxRoute[1]);
                 QVERIFY2(log().contains(QLatin1String("it may still be armed.")), qPrintable(log().right(1500)));
+                if (sim.unit().armed) {
+                    sim.options().shotsToFire = 0;
+                    vttest::drainSimLine(sim, term);
+                    QVERIFY(RxRoute[1]);
+                    mdi->mnuRemStop->trigger();
+                    sim.options().shotsToFire = 1 << 30;
+                }
                 QVERIFY(QTest::qWaitFor([&] { return !RxRoute[1]; }, 60000));
-                QVERIFY(log().endsWith(editNotice));
+                QVERIFY2(log().endsWith(editNotice), qPrintable(log().right(800)));
             }
             QVERIFY(!sim.unit().armed);
             const qsizetype disarmedAt = sim.sent().indexOf("Sens=OFF", from);

@@ -480,8 +480,8 @@ private slots:
 private:
     // Six downloads while the unit sends a shot every 150 ms. The unit's
     // answers must come within the program's time limits (the smallest a
-    // quiet gap of 250 ms): a download that failed while the machine held
-    // the test back longer than that says nothing of the program.
+    // quiet gap of 250 ms): a download that failed while the machine kept
+    // this thread from running that long proves nothing either way.
     void downloadsWhileShotsFlow(bool &conclusive)
     {
         constexpr qint64 kMarginMs = 250;
@@ -502,9 +502,9 @@ private:
             const qsizetype shots = shotLines(shotLog->rtfText->Text()).size();
             QVERIFY(QTest::qWaitFor([&] { return shotLines(shotLog->rtfText->Text()).size() > shots; }, 20000));
             const qsizetype from = sim.sent().size();
-            const vt::test::HeldBack held;
+            const vt::test::StallMeter stalls;
             rem->cmdDownload->click();
-            if (!panelBoxes().isEmpty() && held.past(kMarginMs))
+            if (!panelBoxes().isEmpty() && stalls.stalledPast(kMarginMs))
                 return;
             QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
             QCOMPARE(openCFiles().size(), 2 + i);
@@ -568,6 +568,156 @@ private slots:
                                                "The lines received are kept in the CFile, marked as incomplete.")),
                  qPrintable(boxes.join(QStringLiteral(" | "))));
         QVERIFY(!boxes.join(QString()).contains(QLatin1String("did not respond")));
+    }
+
+private:
+    // Every folder of the unit's eDisk full, so that a dump lasts long enough
+    // for things to happen in its middle.
+    void fillEDisk()
+    {
+        for (int f = 1; f <= 10; ++f)
+            for (int s = 1; s <= 10; ++s)
+                sim.unit().shots(f, s) = QVector<sim::StoredShot>(12, {300.0, 70.0, false});
+    }
+    // Once `count` dump lines have reached the terminal (counted from its
+    // length now), `act` runs once.
+    void onDumpLines(QTimer &timer, int count, const std::function<void()> &act)
+    {
+        const qsizetype from = term->txtTerm->Text().size();
+        connect(&timer, &QTimer::timeout, this, [this, &timer, from, count, act] {
+            if (linesWith(term->txtTerm->Text().mid(from), QStringLiteral("MMR:")).size() >= count) {
+                timer.stop();
+                act();
+            }
+        });
+        timer.start(10);
+    }
+
+private slots:
+    // The line goes quiet for 6 s in the middle of a whole-eDisk dump while
+    // the unit records shots (a busy relay, a slow unit), then the rest of
+    // the dump comes. The program has given up by then: what arrived is kept
+    // in the download's new CFile, marked incomplete, and the user is told
+    // that the unit stopped sending. The rest of the dump goes to the
+    // terminal only: no dump line lands in the session's CFile, where every
+    // shot goes on to land once.
+    void quietLineMidDownload()
+    {
+        frmDocument *shotLog = ActiveForm();
+        rem->RefreshCFile();
+        activatePanel();
+        rem->cmdCapMode[1]->click();
+        QVERIFY(RxRoute[1]);
+        sim.options().pacing = true;
+        sim.options().everyMs = 250;
+        sim.options().shotsToFire = 1 << 30;
+        const auto quiet = qScopeGuard([this] { sim.options().shotsToFire = 0; });
+        sim.unit().armed = true;
+        QTimer hold;
+        onDumpLines(hold, 10, [this] { sim.holdLine(6000); });
+        rem->optDwnSrc[2]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        rem->cmdDownload->click();
+        QVERIFY(!hold.isActive());
+        QCOMPARE(openCFiles().size(), 2);
+        frmDocument *made = openCFiles().last();
+        QCOMPARE(linesWith(made->rtfText->Text(), QString()).last(),
+                 QStringLiteral("REM: Download incomplete - the chronograph stopped sending before the end of the dump."));
+        const QStringList kept = linesWith(made->rtfText->Text(), QStringLiteral("MMR:"));
+        QVERIFY(kept.size() >= 10);
+        QVERIFY2(panelBoxes().contains(QStringLiteral("Download Failed\r\nThe chronograph stopped sending before the end "
+                                                      "of the dump.\r\nThe lines received are kept in the CFile, marked "
+                                                      "as incomplete.")),
+                 qPrintable(panelBoxes().join(QStringLiteral(" | "))));
+        QVERIFY(RxRoute[1]);
+
+        // The rest of the dump comes; the shots go on.
+        QVERIFY(sim.waitForSent("MMR:<End>\r\nDAT>", 60000));
+        vttest::drainSimLine(sim, term);
+        const QString sent = QString::fromLatin1(sim.sent());
+        QCOMPARE(linesWith(term->txtTerm->Text(), QStringLiteral("MMR:")).size(), linesWith(sent, QStringLiteral("MMR:")).size());
+        QVERIFY(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")));
+        QCOMPARE(linesWith(made->rtfText->Text(), QStringLiteral("MMR:")), kept);
+        QCOMPARE(shotLines(shotLog->rtfText->Text()), shotLines(sent));
+    }
+
+    // The unit falls silent in the middle of a dump and the link goes 0.6 s
+    // later (a cable pulled at the unit's end often looks so). Whichever the
+    // program notices first, the dump lines that arrived are kept in the
+    // download's new CFile, which ends by naming the lost link, and the user
+    // is told that the link was lost.
+    void silentThenUnplugged()
+    {
+        fillEDisk();
+        sim.options().pacing = true;
+        QTimer silence;
+        bool unplugged = false;
+        onDumpLines(silence, 10, [&] {
+            sim.holdLine(60000);
+            QTimer::singleShot(600, this, [&] {
+                sim.stop();
+                unplugged = true;
+            });
+        });
+        const auto plugBack = qScopeGuard([&] {
+            (void)QTest::qWaitFor([&] { return unplugged; }, 5000);
+            (void)sim.start();
+        });
+        const qsizetype termFrom = term->txtTerm->Text().size();
+        rem->optDwnSrc[2]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        rem->cmdDownload->click();
+        QCOMPARE(openCFiles().size(), 2);
+        frmDocument *made = openCFiles().last();
+        const QString lost = QStringLiteral("REM: Download incomplete - the link to the chronograph was lost.");
+        QVERIFY(QTest::qWaitFor([&] { return linesWith(made->rtfText->Text(), QString()).last() == lost; }, 10000));
+        QVERIFY(unplugged);
+        QCOMPARE(linesWith(made->rtfText->Text(), QStringLiteral("MMR:")),
+                 linesWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")));
+        const QString boxes = boxTexts().join(QStringLiteral(" | "));
+        QVERIFY2(boxes.contains(QLatin1String("The link to the chronograph was lost."))
+                     || boxes.contains(QLatin1String("lost at")),
+                 qPrintable(boxes));
+    }
+
+    // A download given while a shot line is half received, its rest still
+    // coming or paused a moment: the line lands whole, once, in the session's
+    // CFile, and the download's CFile holds the dump and nothing of it.
+    void lineUnderWayAtDownload_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("the line coming") << 0;
+        QTest::newRow("the line paused") << 150;
+    }
+    void lineUnderWayAtDownload()
+    {
+        QFETCH(int, pauseMs);
+        frmDocument *shotLog = ActiveForm();
+        rem->RefreshCFile();
+        activatePanel();
+        rem->cmdCapMode[1]->click();
+        QVERIFY(RxRoute[1]);
+        sim.options().pacing = true;
+        rem->optDwnSrc[0]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        const QByteArray line = "CAP:01300 301.2 f/s 0.300 sec 73 fah 02:05_Av 301.2";
+        const qsizetype from = sim.sent().size();
+        sim.sendRaw("\r\n" + line + "\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return sim.sent().indexOf(line.left(20), from) >= 0; }, 10000));
+        if (pauseMs > 0)
+            sim.holdLine(pauseMs);
+        rem->cmdDownload->click();
+        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QCOMPARE(openCFiles().size(), 2);
+        QVERIFY(sim.waitIdle());
+        QVERIFY(QTest::qWaitFor([&] { return shotLog->rtfText->Text().count(QString::fromLatin1(line)) == 1; }, 10000));
+        QVERIFY(shotLog->rtfText->Text().split(QStringLiteral("\r\n")).contains(QString::fromLatin1(line)));
+        const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+        QCOMPARE(linesWith(openCFiles().last()->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+        QVERIFY(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")));
     }
 
     // A Shoot session keeps its CFile: shots stay in the CFile that took them
