@@ -9,6 +9,7 @@
 #include "platform/progfolder.h"
 #include "platform/timers.h"
 #include "platform/waiting.h"
+#include "sheet/spreadsheet_window.h"
 #include "serial/modRxEngine.h"
 #include "shell/frmFPrgrs.h"
 #include "shell/frmMDI.h"
@@ -221,14 +222,16 @@ void expExcel(int16_t action, int16_t source, int16_t sheetType, int16_t exporte
         plogMsg(QStringLiteral("Data Exported to Excel Successfully...") + QStringLiteral("  Process Duration = ") + took);
     watXlReady();
     unloadProgress();
-    if (XlSes.ExpExcXLog) {
-        if (frmMDI *mdi = mainWindow()) {
+    // "Show Jotrix" brings the main window back from its minimised state,
+    // with the export's log lines in its CFile; the workbook just written
+    // stays in front of it, as what the user asked to see.
+    if (XlSes.ExpExcXLog)
+        if (frmMDI *mdi = mainWindow())
             mdi->setWindowState(Qt::WindowNoState);
-            setOnTop(mdi);
-            mdi->setFocus();
-            setNotOnTop(mdi);
-        }
-    }
+    trapErrors([] {
+        if (auto *w = qobject_cast<xl::SpreadsheetWindow *>(spreadsheetApp()->window()); w && w->isVisible())
+            w->bringToFront();
+    });
     Err.Clear();
 }
 
