@@ -161,8 +161,7 @@ const QString &needsCFile()
 
 const QString &lockedWhy()
 {
-    static const QString why = QStringLiteral("The CFile takes no edits while shots come in with the sensors armed; "
-                                              "Edit Mode in its pop-up menu allows them.");
+    static const QString why = QStringLiteral("CFile locked while shots come in: its pop-up menu's Edit Mode unlocks it.");
     return why;
 }
 

@@ -20,21 +20,13 @@ constexpr unsigned C = menutable::Checkable;
 constexpr unsigned On = menutable::Checked;
 
 constexpr const char *kNeedsMore = "Available while Interface > More is checked.";
-// The user level (0 to 4, setting UserLevel in section [frmVipNotes]) decides
-// which of the support windows' items are shown; a hidden item still tells
-// assistive tools, which list it as greyed, why it is off and where else the
-// window is.
-constexpr const char *kTerminalLevel1 =
-    "Shown from user level 1 (setting UserLevel in [frmVipNotes]). The terminal is also the toolbar's zEzede "
-    "button, with Interface > More checked.";
-constexpr const char *kTerminalLevel4 =
-    "Shown at user level 4 (setting UserLevel in [frmVipNotes]). The terminal is also the toolbar's zEzede "
-    "button, with Interface > More checked.";
-constexpr const char *kKeypadLevel4 =
-    "Shown at user level 4 (setting UserLevel in [frmVipNotes]): the keypad panel. The remote-control panel is "
-    "Interface > iPad, with Interface > More checked.";
-constexpr const char *kProgressLevel4 =
-    "Shown at user level 4 (setting UserLevel in [frmVipNotes]): the progress window.";
+// The user level (0 to 4) decides which of the support windows' items are
+// shown; a hidden item still tells assistive tools, which list it as greyed,
+// what it is and why it is off.
+constexpr const char *kTerminalLevel1 = "The terminal window (zEzede); shown from user level 1.";
+constexpr const char *kTerminalLevel4 = "The terminal window (zEzede); shown at user level 4.";
+constexpr const char *kKeypadLevel4 = "The keypad panel (zOvu Keypad); shown at user level 4.";
+constexpr const char *kProgressLevel4 = "The progress window; shown at user level 4.";
 
 // As the bars stand when the window loads: both toolbars and the status bar
 // shown (their items ticked), the ruler hidden.
@@ -79,7 +71,7 @@ const Row kMenuBar[] = {
         Row::sep(),
         Row::act("mnuEditSelectAll", "&Select All", &M::mnuEditSelectAll).keys(QKeySequence::SelectAll),
         Row::act("mnuTagClean", "Set2Cl&ean", &M::mnuTagClean, nullptr, 0,
-                 "Shown while Debug > Debug is checked; needs unsaved changes in the CFile."),
+                 "Shown while Debug > Debug is checked; needs unsaved changes."),
     Row::end(),
 
     Row::sub("mnuView", "&View", &M::mnuView),

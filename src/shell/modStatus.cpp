@@ -267,8 +267,7 @@ void seeMenuStates(frmMDI *mdi)
                           mdi->mnuExcLink}) {
         item->setEnabled(kt4);
         item->setStatusTip(kt4 ? QString()
-                               : QStringLiteral("For the KT4 only: the chronograph chosen in Interface > Setup "
-                                                "is served as a plain terminal."));
+                               : QStringLiteral("For the KT4 only: another chronograph is served as a plain terminal."));
     }
     // No command of the unit is known for the eDisk's clear, undo and
     // restore: they stay off whatever the device.
