@@ -6,18 +6,20 @@
 // with the live link off, so that each line goes to the terminal and the end
 // of the active CFile; once with it on, so that each shot line is queued as
 // well and handed over by the link timer's tick, which writes the shot's row
-// with its statistics into the Capture sheet of the linked workbook.
+// with its statistics into the Capture sheet of the linked workbook. Every
+// round writes into a new, empty CFile.
 // Reports the processor time of the program's thread per line each way, the
 // ratio of the two, and what the link adds to a line as a multiple of the
 // line without it, as medians of pairs (a round of each, back to back, each
-// pair in the other order than the one before) with the spread of the pairs.
+// pair in the other order than the one before) with the spread of the pairs,
+// and the two sides' rounds taken together.
 //
 // Then, in a process of its own, the heap a shot takes with the live link:
 // 50,000 shots (--memory N) through the link alone, the heap in use and the
 // resident size read before, halfway and at the end, so that the cost per
 // shot of the first and the last half show whether it stays flat.
 //
-//   bench_link [--lines N]        (lines per round, default 2000; VT_BENCH_REPS pairs, default 7)
+//   bench_link [--lines N]        (lines per round, default 2000; VT_BENCH_REPS pairs, default 15)
 //   bench_link --memory N         (the memory stage only)
 
 #include "common/benchutil.h"
@@ -25,6 +27,7 @@
 #include "common/xlfixture.h"
 
 #include "editor/modCapFmt.h"
+#include "editor/frmDocument.h"
 #include "editor/modDocument.h"
 #include "export/modExpExc.h"
 #include "chrono/modCroTmr.h"
@@ -39,6 +42,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <numeric>
 #include <cstdio>
 #include <ctime>
 #include <malloc.h>
@@ -71,12 +75,31 @@ std::vector<QString> simulatorLines(int count)
     return out;
 }
 
+// A new, empty CFile takes the shots of the next round, and the one before
+// goes, unsaved. A line at the end of a CFile costs a little more the more
+// the CFile holds, so rounds that all wrote into one CFile charged whichever
+// side came later in a pair with the other rounds' lines: each round now
+// starts from the same CFile, like for like.
+void freshCFile()
+{
+    frmDocument *old = shotCFile();
+    CreateNewCFile();
+    setShotCFile(ActiveForm());
+    if (old) {
+        old->bChanged = false;
+        old->unload(vbFormCode);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 // Microseconds of the thread per line, the lines handed to the receive
 // engine as received chunks (each with its line end), with the live link's
 // queue on or off; with it on, the link timer's tick after each line hands
 // the queued shot over, as the program's timer does between chunks.
 double round(frmTerminal *term, const std::vector<QString> &lines, bool link)
 {
+    freshCFile();
     excRtcOn = link;
     const double t0 = threadSeconds();
     for (const QString &line : lines) {
@@ -193,6 +216,7 @@ int run(int count, int pairs)
     // One round each way first, so that neither side pays for first use.
     round(term, lines, false);
     round(term, lines, true);
+    const QString loadBefore = bench::loadAverage();
     std::vector<double> without, with, added;
     for (int p = 0; p < pairs; ++p) {
         double c = 0, l = 0;
@@ -207,6 +231,7 @@ int run(int count, int pairs)
         with.push_back(l);
         added.push_back(l - c);
     }
+    const QString load = QStringLiteral("; load average %1 to %2").arg(loadBefore, bench::loadAverage());
     const int32_t rows = XlSes.xlLastRow[4] - firstRow;
     lnkXlOff();
     vttest::resetExport();
@@ -229,10 +254,19 @@ int run(int count, int pairs)
                                  "sheet (median of %2)")
                       .arg(bench::median(with), 0, 'f', 1)
                       .arg(pairs));
-    bench::figure(QStringLiteral("live link on against off"), bench::pairedRatioText(with, without));
+    bench::figure(QStringLiteral("live link on against off"), bench::pairedRatioText(with, without) + load);
+    // The sheet's pools grow by half at a time, in some rounds only: the
+    // pairs' median leaves that growth out where it falls in fewer than half
+    // of them, the rounds taken together count it once for all.
+    const auto total = [](const std::vector<double> &v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    bench::figure(QStringLiteral("live link on against off, all rounds together"),
+                  QStringLiteral("%1 x (%2 rounds each way, the Capture sheet's growth included)")
+                      .arg(total(with) / total(without), 0, 'f', 2)
+                      .arg(pairs)
+                      + load);
     // What the link adds to a line, against what the line costs without it.
     bench::figure(QStringLiteral("live link's own part against a line without it"),
-                  bench::pairedRatioText(added, without));
+                  bench::pairedRatioText(added, without) + load);
     return 0;
 }
 
@@ -256,7 +290,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "usage: bench_link [--lines N]\n");
             return 2;
         }
-        const int status = run(count, bench::repetitions(7));
+        const int status = run(count, bench::repetitions(15));
         // The memory in a process of its own, so that the rounds' heap is not in it.
         const int mem = bench::runStage({QStringLiteral("--memory"), QStringLiteral("50000")});
         return status != 0 || mem != 0 ? 1 : 0;

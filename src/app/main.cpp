@@ -4,6 +4,8 @@
 #include "shell/modQuitSig.h"
 #include "tools/modSubsystems.h"
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,8 @@ const char usage[] =
     "  FILE       open this CFile (.rtf as rich text, .txt, .log and others as plain text)\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
+    "  Qt's own options (-platform NAME, -display NAME, -style NAME, -reverse ...)\n"
+    "  are taken as in any Qt program; any other option is refused.\n"
     "\n"
     "Environment:\n"
     "  VANTRELL_COMn    the device of COM port n (else COM1-4 are /dev/ttyUSB0-3,\n"
@@ -29,6 +33,20 @@ const char usage[] =
     "                   template, capture logs, recovery copies (default\n"
     "                   $XDG_DATA_HOME/vantrell, else ~/.local/share/vantrell)\n";
 
+// The value of one of Qt's options that take the next argument ("-platform
+// offscreen", also written with two dashes), or null when it is not given.
+const char *optionValue(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char *arg = argv[i];
+        if (arg[0] == '-' && arg[1] == '-')
+            ++arg;
+        if (std::strcmp(arg, name) == 0)
+            return argv[i + 1];
+    }
+    return nullptr;
+}
+
 // Qt would abort with a message about reinstalling; say what is missing.
 bool displayAvailable(int argc, char **argv)
 {
@@ -37,10 +55,36 @@ bool displayAvailable(int argc, char **argv)
         if (value && *value)
             return true;
     }
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
-            return true;
-    return false;
+    return optionValue(argc, argv, "-platform") || optionValue(argc, argv, "-display");
+}
+
+// Where Qt will open its windows on an X server (its default platform here,
+// or one named), the name of that display; else null, and Qt's own platform
+// is left to say what it finds.
+const char *xDisplayToOpen(int argc, char **argv)
+{
+    const char *platform = optionValue(argc, argv, "-platform");
+    if (!platform)
+        platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) {
+        if (std::strncmp(platform, "xcb", 3) != 0)
+            return nullptr;
+    } else if (const char *wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
+        return nullptr; // a Wayland session: Qt may well choose it
+    }
+    if (const char *named = optionValue(argc, argv, "-display"))
+        return named;
+    const char *display = std::getenv("DISPLAY");
+    return display && *display ? display : nullptr;
+}
+
+// Whether an X server answers on `display` and lets this program in.
+bool xDisplayOpens(const char *display)
+{
+    xcb_connection_t *c = xcb_connect(display, nullptr);
+    const bool ok = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    return ok;
 }
 
 } // namespace
@@ -65,9 +109,27 @@ int main(int argc, char **argv)
                    stderr);
         return 1;
     }
+    if (const char *display = xDisplayToOpen(argc, argv); display && !xDisplayOpens(display)) {
+        std::fprintf(stderr,
+                     "vantrell: cannot open the display \"%s\" (no X server answers there, or it refused the "
+                     "connection); start Vantrell from a desktop session, or set DISPLAY to a running X server "
+                     "(for example `Xvfb :5 &` and DISPLAY=:5).\n",
+                     display);
+        return 1;
+    }
     // The end of the session may come while Qt itself is still starting.
     vt::catchQuitSignals();
     QApplication app(argc, argv);
+    // Qt has taken its own options out of the arguments; whatever else looks
+    // like an option is none of the program's, and would otherwise be taken
+    // for a file name.
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "vantrell: unknown option %s\n\n", argv[i]);
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
     vt::installSubsystems();
     return vt::Main(app);
 }

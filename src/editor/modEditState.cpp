@@ -71,13 +71,36 @@ QObject *control(frmMDI *mdi, const Control &c)
 
 enum class Prop { Enabled, Visible };
 
-void put(frmMDI *mdi, const Control &c, Prop p, bool on)
+// A greyed control says in its status tip why it is off. A control whose
+// menu row or button gives it a standing reason of its own keeps that one;
+// the others take the reason of the moment and lose it when they come on.
+void explain(QObject *o, bool on, const QString &why)
+{
+    static const char kOwnTip[] = "vtOwnStatusTip";
+    auto *a = qobject_cast<QAction *>(o);
+    auto *w = a ? nullptr : qobject_cast<QWidget *>(o);
+    if (!a && !w)
+        return;
+    QVariant own = o->property(kOwnTip);
+    if (!own.isValid()) {
+        own = !(a ? a->statusTip() : w->statusTip()).isEmpty();
+        o->setProperty(kOwnTip, own);
+    }
+    if (own.toBool())
+        return;
+    const QString tip = on ? QString() : why;
+    a ? a->setStatusTip(tip) : w->setStatusTip(tip);
+}
+
+void put(frmMDI *mdi, const Control &c, Prop p, bool on, const QString &why = QString())
 {
     QObject *o = control(mdi, c);
     if (auto *a = qobject_cast<QAction *>(o))
         p == Prop::Enabled ? a->setEnabled(on) : a->setVisible(on);
     else if (auto *w = qobject_cast<QWidget *>(o))
         p == Prop::Enabled ? w->setEnabled(on) : w->setVisible(on);
+    if (p == Prop::Enabled)
+        explain(o, on, why);
 }
 
 QAction *button(frmMDI *mdi, const char *name) { return qobject_cast<QAction *>(control(mdi, {name})); }
@@ -130,11 +153,57 @@ bool value(V v, const Snapshot &s)
     return false;
 }
 
+const QString &needsCFile()
+{
+    static const QString why = QStringLiteral("Needs an open CFile: File > New or File > Open.");
+    return why;
+}
+
+const QString &lockedWhy()
+{
+    static const QString why = QStringLiteral("CFile locked while shots come in: its pop-up menu's Edit Mode unlocks it.");
+    return why;
+}
+
+// Why a rule's value leaves its control off, as the user can change it.
+QString whyOff(V v, const Snapshot &s)
+{
+    if (!s.D)
+        return needsCFile();
+    const bool editable = isEditAllowed();
+    switch (v) {
+    case V::T:
+        return QStringLiteral("Needs text in the CFile.");
+    case V::S:
+        return QStringLiteral("Needs selected text in the CFile.");
+    case V::C:
+        return QStringLiteral("Needs unsaved changes in the CFile.");
+    case V::E:
+        return lockedWhy();
+    case V::EU:
+        return editable ? QStringLiteral("Nothing to undo in the CFile.") : lockedWhy();
+    case V::ES:
+        return editable ? whyOff(V::S, s) : lockedWhy();
+    case V::EP:
+        return editable ? QStringLiteral("Needs text on the clipboard: copy or cut some first.") : lockedWhy();
+    case V::ET:
+        return editable ? whyOff(V::T, s) : lockedWhy();
+    default:
+        return needsCFile();
+    }
+}
+
 struct Rule {
     Control control;
     Prop prop;
     V value;
 };
+
+void apply(frmMDI *mdi, const Rule &r, const Snapshot &s)
+{
+    const bool on = value(r.value, s);
+    put(mdi, r.control, r.prop, on, on || r.prop != Prop::Enabled ? QString() : whyOff(r.value, s));
+}
 
 constexpr Prop En = Prop::Enabled;
 constexpr Prop Vis = Prop::Visible;
@@ -290,8 +359,9 @@ void zapFgsMDI()
     if (!mdi)
         return;
     runTrapped(QStringLiteral("modMain\\zapFgsMDI"), [mdi] {
+        const Snapshot none;
         for (const Rule &r : kZap)
-            put(mdi, r.control, r.prop, false);
+            apply(mdi, r, none);
     });
 }
 
@@ -303,7 +373,7 @@ void setFgsMDI()
     runTrapped(QStringLiteral("modMain\\setFgsMDI"), [mdi] {
         const Snapshot s = takeSnapshot(ActiveForm());
         for (const Rule &r : kSet)
-            put(mdi, r.control, r.prop, value(r.value, s));
+            apply(mdi, r, s);
     });
 }
 
@@ -319,7 +389,7 @@ void updFgsMDI()
             for (stage = 1; stage <= 4; ++stage) {
                 for (const StagedRule &r : kUpd)
                     if (r.stage == stage)
-                        put(mdi, r.rule.control, r.rule.prop, value(r.rule.value, s));
+                        apply(mdi, r.rule, s);
                 // Stage 2 ends with the Bullets mark; a mixed selection
                 // leaves it cleared.
                 if (stage == 2)
@@ -362,11 +432,15 @@ void setEditBtns(bool lock)
 {
     frmMDI *mdi = frmMDI::get();
     const bool on = !lock;
-    for (const char *key : {"std:Cut", "std:Paste", "std:Undo", "std:Redo", "fmt:CaseToUpper", "fmt:CaseToLower"})
+    for (const char *key : {"std:Cut", "std:Paste", "std:Undo", "std:Redo", "fmt:CaseToUpper", "fmt:CaseToLower"}) {
         button(mdi, key)->setEnabled(on);
+        explain(button(mdi, key), on, lockedWhy());
+    }
     for (QAction *item : {mdi->mnuEditUndo, mdi->mnuEditRedo, mdi->mnuEditCut, mdi->mnuEditPaste,
-                          mdi->mnuEditDelete, mdi->mnuCaseConvert->menuAction()})
+                          mdi->mnuEditDelete, mdi->mnuCaseConvert->menuAction()}) {
         item->setEnabled(on);
+        explain(item, on, lockedWhy());
+    }
 }
 
 void updFmtButtons()

@@ -9,6 +9,7 @@
 #include "platform/progfolder.h"
 #include "platform/timers.h"
 #include "platform/waiting.h"
+#include "sheet/spreadsheet_window.h"
 #include "serial/modRxEngine.h"
 #include "shell/frmFPrgrs.h"
 #include "shell/frmMDI.h"
@@ -79,6 +80,16 @@ AppPtr spreadsheetApp()
 }
 
 namespace {
+
+// The workbook the export or the connection has just shown is what the user
+// asked to see: in front of the main window and the program's other windows.
+void workbookToFront()
+{
+    trapErrors([] {
+        if (auto *w = qobject_cast<xl::SpreadsheetWindow *>(spreadsheetApp()->window()); w && w->isVisible())
+            w->bringToFront();
+    });
+}
 
 // An export that could not finish: logged with its code (a connection
 // failure's code is above 1000), the main window back and the spreadsheet
@@ -198,6 +209,7 @@ void expExcel(int16_t action, int16_t source, int16_t sheetType, int16_t exporte
     if (action != 3) {
         unloadProgress();
         on([] { updAllSta(); });
+        workbookToFront();
         Err.Clear();
         return;
     }
@@ -221,14 +233,13 @@ void expExcel(int16_t action, int16_t source, int16_t sheetType, int16_t exporte
         plogMsg(QStringLiteral("Data Exported to Excel Successfully...") + QStringLiteral("  Process Duration = ") + took);
     watXlReady();
     unloadProgress();
-    if (XlSes.ExpExcXLog) {
-        if (frmMDI *mdi = mainWindow()) {
+    // "Show Jotrix" brings the main window back from its minimised state,
+    // with the export's log lines in its CFile; the workbook just written
+    // stays in front of it.
+    if (XlSes.ExpExcXLog)
+        if (frmMDI *mdi = mainWindow())
             mdi->setWindowState(Qt::WindowNoState);
-            setOnTop(mdi);
-            mdi->setFocus();
-            setNotOnTop(mdi);
-        }
-    }
+    workbookToFront();
     Err.Clear();
 }
 

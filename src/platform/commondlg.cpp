@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -279,8 +280,27 @@ double thousandthsToMm(int thousandths) { return thousandths * 25.4 / 1000.0; }
 
 int mmToThousandths(double mm) { return int(std::lround(mm * 1000.0 / 25.4)); }
 
+namespace {
+QPointer<QWidget> &scoped()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+} // namespace
+
+OwnerScope::OwnerScope(QWidget *window) : previous_(scoped())
+{
+    scoped() = window;
+}
+
+OwnerScope::~OwnerScope() { scoped() = previous_; }
+
+QWidget *scopedOwner() { return scoped(); }
+
 QWidget *owner()
 {
+    if (QWidget *w = scoped())
+        return w;
     if (Form *f = forms::find(QStringLiteral("frmMDI")))
         return f->widget();
     return QApplication::activeWindow();

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -100,8 +101,26 @@ std::unique_ptr<QPrintDialog> printerDialog(QPrinter &printer, bool setupOnly);
 double thousandthsToMm(int thousandths);
 int mmToThousandths(double mm);
 
-// The window that owns the dialogs: the main window when it is loaded, else
-// the active window.
+// The window that owns the dialogs: the window of an OwnerScope that is in
+// force, else the main window when it is loaded, else the active window.
 QWidget *owner();
+
+// While one lives, the dialogs and boxes asked belong to `window` rather than
+// to the main window: a window the program shows beside the main window (the
+// spreadsheet window) asks for itself, and the window manager keeps it, with
+// its dialog, in front of the main window rather than raising the main window
+// over it with the dialog.
+class OwnerScope {
+public:
+    explicit OwnerScope(QWidget *window);
+    ~OwnerScope();
+    OwnerScope(const OwnerScope &) = delete;
+    OwnerScope &operator=(const OwnerScope &) = delete;
+
+private:
+    QPointer<QWidget> previous_;
+};
+// The window of the OwnerScope in force, or null.
+QWidget *scopedOwner();
 
 } // namespace vt::dialogs

@@ -1,6 +1,7 @@
 #include "platform/msgbox.h"
 
 #include "platform/answers.h"
+#include "platform/commondlg.h"
 #include "platform/waiting.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ QMessageBox::StandardButton standardOf(int result)
 // window the program shows unplaced does.
 QWidget *boxOwner()
 {
+    if (QWidget *w = dialogs::scopedOwner())
+        return w;
     QWidget *active = QApplication::activeWindow();
     return active && active->windowType() != Qt::Tool && active->windowType() != Qt::SplashScreen ? active : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "sheet/spreadsheet_window.h"
 
+#include "platform/commondlg.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "sheet/spreadsheet_data.h"
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace vt::xl {
 
@@ -378,6 +380,7 @@ SpreadsheetWindow::~SpreadsheetWindow()
     tabs_->disconnect(this);
     if (AppPtr app = app_.lock())
         app->state().refresh = nullptr;
+    delete frontOnceShown_; // it clears the member, which must still be there
 }
 
 QWidget *SpreadsheetWindow::followLink(const QString &address)
@@ -447,10 +450,41 @@ void SpreadsheetWindow::applyVisibility()
     applying_ = false;
     // A workbook that comes up is what the user is to look at: in front of
     // the program's other windows, not under them.
-    if (appearing && app->state().windowState != xlMinimized) {
-        raise();
-        activateWindow();
+    if (appearing && app->state().windowState != xlMinimized)
+        bringToFront();
+}
+
+namespace {
+// Asks once more to come to the front when the window is first on the screen.
+class FrontOnceShown : public QObject {
+public:
+    FrontOnceShown(QWidget *window, QObject *&slot) : QObject(window), window_(window), slot_(slot) {}
+    ~FrontOnceShown() override { slot_ = nullptr; }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && watched == window_->windowHandle() && window_->windowHandle()->isExposed()) {
+            window_->raise();
+            window_->activateWindow();
+            deleteLater();
+        }
+        return false;
     }
+
+private:
+    QWidget *window_;
+    QObject *&slot_;
+};
+} // namespace
+
+void SpreadsheetWindow::bringToFront()
+{
+    raise();
+    activateWindow();
+    QWindow *handle = windowHandle();
+    if (!handle || handle->isExposed() || frontOnceShown_)
+        return;
+    frontOnceShown_ = new FrontOnceShown(this, frontOnceShown_);
+    handle->installEventFilter(frontOnceShown_);
 }
 
 void SpreadsheetWindow::scheduleRefresh()
@@ -661,6 +695,9 @@ void SpreadsheetWindow::tabChosen(int tab)
 
 void SpreadsheetWindow::saveActive(bool saveAs)
 {
+    // The window's own dialogs and boxes belong to it, so that they and the
+    // window stay in front of the main window.
+    const vt::dialogs::OwnerScope owner(this);
     vt::guarded(QStringLiteral("SpreadsheetWindow/save"), [&] {
         if (BookPtr book = activeBook())
             saveBook(book, saveAs);
@@ -669,6 +706,7 @@ void SpreadsheetWindow::saveActive(bool saveAs)
 
 void SpreadsheetWindow::closeActive()
 {
+    const vt::dialogs::OwnerScope owner(this);
     vt::guarded(QStringLiteral("SpreadsheetWindow/close"), [&] {
         if (BookPtr book = activeBook())
             book->Close();
@@ -677,6 +715,7 @@ void SpreadsheetWindow::closeActive()
 
 void SpreadsheetWindow::quitApplication()
 {
+    const vt::dialogs::OwnerScope owner(this);
     vt::guarded(QStringLiteral("SpreadsheetWindow/quit"), [&] {
         AppPtr app = app_.lock();
         if (app && !app->state().gone)

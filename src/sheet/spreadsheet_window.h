@@ -34,6 +34,11 @@ public:
     // Brings the view in line with the workbook at once (otherwise it follows
     // at the next turn of the event loop).
     void refreshNow();
+    // Puts the window in front of the program's other windows and gives it
+    // the keyboard; a window not yet on the screen does so again once it is
+    // there, as the window manager stacks a window it maps without the focus
+    // under the window that has the focus.
+    void bringToFront();
 
     // The parts, for tests: the main grid, the frozen top rows and left
     // columns (null without frozen panes), the tabs, the actions.
@@ -84,6 +89,7 @@ private:
     bool pending_ = false;
     bool quiet_ = false;              // our own changes of the current cell
     bool applying_ = false;           // our own changes of the window state
+    QObject *frontOnceShown_ = nullptr; // waits for the window to be on the screen
     std::weak_ptr<Workbook> titledBook_; // the workbook the caption last named,
     QString titledName_;                 // and the name it had then
 };

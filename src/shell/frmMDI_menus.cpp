@@ -20,6 +20,13 @@ constexpr unsigned C = menutable::Checkable;
 constexpr unsigned On = menutable::Checked;
 
 constexpr const char *kNeedsMore = "Available while Interface > More is checked.";
+// The user level (0 to 4) decides which of the support windows' items are
+// shown; a hidden item still tells assistive tools, which list it as greyed,
+// what it is and why it is off.
+constexpr const char *kTerminalLevel1 = "The terminal window (zEzede); shown from user level 1.";
+constexpr const char *kTerminalLevel4 = "The terminal window (zEzede); shown at user level 4.";
+constexpr const char *kKeypadLevel4 = "The keypad panel (zOvu Keypad); shown at user level 4.";
+constexpr const char *kProgressLevel4 = "The progress window; shown at user level 4.";
 
 // As the bars stand when the window loads: both toolbars and the status bar
 // shown (their items ticked), the ruler hidden.
@@ -63,7 +70,8 @@ const Row kMenuBar[] = {
         Row::act("mnuEditDelete", "&Delete", &M::mnuEditDelete),
         Row::sep(),
         Row::act("mnuEditSelectAll", "&Select All", &M::mnuEditSelectAll).keys(QKeySequence::SelectAll),
-        Row::act("mnuTagClean", "Set2Cl&ean", &M::mnuTagClean),
+        Row::act("mnuTagClean", "Set2Cl&ean", &M::mnuTagClean, nullptr, 0,
+                 "Shown while Debug > Debug is checked; needs unsaved changes."),
     Row::end(),
 
     Row::sub("mnuView", "&View", &M::mnuView),
@@ -77,9 +85,9 @@ const Row kMenuBar[] = {
         Row::element("mnuViewMode", "WYSIWY&G", 2, C),
         Row::sep(),
         Row::act("mnuViewRUvuzu", "i&Notes", &M::mnuViewRUvuzu, &M::mnuViewRUvuzu_Click),
-        Row::act("mnuViewBuffer", "i&Loger", &M::mnuViewBuffer, &M::mnuViewBuffer_Click),
-        Row::act("mnuKeyPad", "iR&emote", &M::mnuKeyPad, &M::mnuKeyPad_Click),
-        Row::act("mnuIProgress", "iPro&gress", &M::mnuIProgress, &M::mnuIProgress_Click),
+        Row::act("mnuViewBuffer", "i&Loger", &M::mnuViewBuffer, &M::mnuViewBuffer_Click, 0, kTerminalLevel1),
+        Row::act("mnuKeyPad", "iR&emote", &M::mnuKeyPad, &M::mnuKeyPad_Click, 0, kKeypadLevel4),
+        Row::act("mnuIProgress", "iPro&gress", &M::mnuIProgress, &M::mnuIProgress_Click, 0, kProgressLevel4),
     Row::end(),
 
     Row::sub("mnuSearch", "&Search", &M::mnuSearch),
@@ -165,8 +173,8 @@ const Row kMenuBar[] = {
         Row::act("mnuRemExpExcStr", "&String", &M::mnuRemExpExcStr, &M::mnuRemExpExcStr_Click),
         Row::act("mnuRemExpExcFol", "&Folder", &M::mnuRemExpExcFol, &M::mnuRemExpExcFol_Click),
         Row::act("mnuExpExcEDi", "&eDisk", &M::mnuExpExcEDi, &M::mnuExpExcEDi_Click),
-        Row::act("mnuExpExcCFi", "C&File", &M::mnuExpExcCFi, &M::mnuExpExcCFi_Click),
-        Row::act("mnuExpExcZEzede", "&zEzede", &M::mnuExpExcZEzede, &M::mnuExpExcZEzede_Click),
+        Row::act("mnuExpExcCFi", "C&File", &M::mnuExpExcCFi, &M::mnuExpExcCFi_Click, 0, kNeedsMore),
+        Row::act("mnuExpExcZEzede", "&zEzede", &M::mnuExpExcZEzede, &M::mnuExpExcZEzede_Click, 0, kNeedsMore),
         Row::sep(),
         Row::act("mnuExcSetup", "Set&up", &M::mnuExcSetup, &M::mnuExcSetup_Click),
     Row::end(),
@@ -178,8 +186,8 @@ const Row kMenuBar[] = {
         Row::act("mnuLocalConnect", "&Setup", &M::mnuLocalConnect, &M::mnuLocalConnect_Click),
         Row::sep(),
         Row::act("mnuRemCtr", "i&Pad", &M::mnuRemCtr, &M::mnuRemCtr_Click, C, kNeedsMore),
-        Row::act("mnuLocalPort", "i&Loger", &M::mnuLocalPort, &M::mnuLocalPort_Click, C),
-        Row::act("mnuIRemote", "iR&emote", &M::mnuIRemote, &M::mnuIRemote_Click),
+        Row::act("mnuLocalPort", "i&Loger", &M::mnuLocalPort, &M::mnuLocalPort_Click, C, kTerminalLevel4),
+        Row::act("mnuIRemote", "iR&emote", &M::mnuIRemote, &M::mnuIRemote_Click, 0, kKeypadLevel4),
     Row::end(),
 
     Row::sub("mnuWindow", "&Window", &M::mnuWindow),
@@ -275,6 +283,7 @@ void frmMDI::buildMenus()
     menutable::showGreyedReasons(mnuDebug);
     mnuDebugAction = menuBar()->addMenu(mnuDebug);
     mnuDebugAction->setObjectName(QStringLiteral("mnuDebugMenu"));
+    mnuDebugAction->setStatusTip(QStringLiteral("The operator's switches: shown in debug mode only."));
     buildMenuTable<frmMDI>(this, mnuDebug, kDebugMenu, self);
 }
 

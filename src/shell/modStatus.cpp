@@ -264,8 +264,11 @@ void seeMenuStates(frmMDI *mdi)
     // Commands only the KT4 understands.
     const bool kt4 = Device == 0;
     for (QAction *item : {mdi->mnuCroPref, mdi->mnuRemDownload, mdi->mnuRemExport, mdi->mnuRemSetups,
-                          mdi->mnuExcLink})
+                          mdi->mnuExcLink}) {
         item->setEnabled(kt4);
+        item->setStatusTip(kt4 ? QString()
+                               : QStringLiteral("For the KT4 only: another chronograph is served as a plain terminal."));
+    }
     // No command of the unit is known for the eDisk's clear, undo and
     // restore: they stay off whatever the device.
     for (QAction *item : {mdi->mnuRemClear, mdi->mnuRemUndoClear, mdi->mnuRemRestore})

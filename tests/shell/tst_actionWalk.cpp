@@ -6,12 +6,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -27,12 +29,14 @@
 #include "common/inprocess.h"
 #include "editor/frmDocument.h"
 #include "editor/modDocument.h"
+#include "editor/modEditState.h"
 #include "platform/answers.h"
 #include "platform/forms.h"
 #include "platform/richtext.h"
 #include "platform/settings.h"
 #include "shell/frmMDI.h"
 #include "shell/modMain.h"
+#include "shell/modNeighbours.h"
 #include "shell/modStatus.h"
 #include "tools/modSubsystems.h"
 
@@ -315,12 +319,149 @@ private:
     }
 };
 
+
+// The states a user meets that grey items out: what the active CFile holds,
+// whether it takes edits while shots come in.
+enum class CFileState { None, Empty, TextNoSelection, TextSelected, Locked };
+
+void enterState(frmMDI *mdi, CFileState state)
+{
+    RxRoute[1] = false;
+    CroSta.croSnsOn = false;
+    if (state == CFileState::None) {
+        for (QMdiSubWindow *sub : mdi->mdiArea->subWindowList())
+            if (auto *doc = qobject_cast<frmDocument *>(sub->widget()))
+                doc->bChanged = false;
+        mdi->mdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        return;
+    }
+    if (!ActiveForm())
+        CreateNewCFile();
+    RichTextBox *box = ActiveForm()->rtfText;
+    box->SetText(state == CFileState::Empty ? QString() : QStringLiteral("CAP:00001 301.2 f/s\r\nsecond line"));
+    box->SetSelStart(0);
+    box->SetSelLength(state == CFileState::TextSelected || state == CFileState::Locked ? 4 : 0);
+    QGuiApplication::clipboard()->clear();
+}
+
+// Refreshes the menus as the program does in that state: with the CFile
+// locked, as the status refresh finds it while shots go into the CFile with
+// the sensors armed (without a port it would end Shoot mode first).
+void refreshFor(CFileState state)
+{
+    updAllSta();
+    if (state == CFileState::Locked) {
+        RxRoute[1] = true;
+        CroSta.croSnsOn = true;
+        setEditBtns(true);
+    }
+    updFgsMDI();
+}
+
+// Every item of a shown menu that is off, greyed or hidden (Qt disables what
+// it hides, and assistive tools list it as greyed), and every toolbar button
+// and format field that is greyed, with the reason it gives.
+void collectOff(const QString &path, const QList<QAction *> &actions, QList<QPair<QString, QString>> &out)
+{
+    for (QAction *a : actions) {
+        // An empty slot of the recent files is no item: it has no file yet.
+        if (a->isSeparator() || a->objectName().isEmpty() || a->objectName() == u"mnuFileMRUItem")
+            continue;
+        const QString here = path + u'>' + a->text().remove(u'&') + QStringLiteral(" (") + a->objectName() + u')';
+        if (!a->isEnabled())
+            out << qMakePair(here, a->statusTip().trimmed());
+        if (a->menu() && a->isVisible())
+            collectOff(here, a->menu()->actions(), out);
+    }
+}
+
 } // namespace
 
 class TestActionWalk : public QObject {
     Q_OBJECT
 
 private slots:
+
+    // No item is off without saying why, in any state of the user level,
+    // Interface > More, the chosen device and the CFile; and the reason
+    // follows the state rather than staying from the one before.
+    void greyedItemsSayWhyInEveryState()
+    {
+        QStringList noReason;
+        QStringList wrongReason;
+        QVERIFY(vttest::runProgramWith([&] {
+            frmMDI *mdi = frmMDI::get();
+            const CFileState states[] = {CFileState::TextSelected, CFileState::TextNoSelection, CFileState::Locked,
+                                         CFileState::Empty, CFileState::None};
+            for (CFileState state : states) {
+                for (int device : {0, 1}) {
+                    for (bool more : {false, true}) {
+                        for (int level = 0; level <= 4; ++level) {
+                            Device = int16_t(device);
+                            if (mdi->mnuSelect->isChecked() != more)
+                                mdi->mnuSelect->trigger();
+                            UserLevel = int16_t(level);
+                            enterState(mdi, state);
+                            refreshFor(state);
+                            QCoreApplication::processEvents();
+                            QList<QPair<QString, QString>> off;
+                            collectOff(QStringLiteral("menu"), mdi->menuBar()->actions(), off);
+                            collectOff(QStringLiteral("pop-up"), mdi->popMain->actions(), off);
+                            for (QToolBar *bar : {mdi->tbrStandard, mdi->tbrFormat})
+                                collectOff(bar->objectName(), bar->actions(), off);
+                            for (QWidget *field : {static_cast<QWidget *>(mdi->cboFontName),
+                                                   static_cast<QWidget *>(mdi->cboFontSize),
+                                                   static_cast<QWidget *>(mdi->txtFontColors)})
+                                if (!field->isEnabled())
+                                    off << qMakePair(field->objectName(), field->statusTip().trimmed());
+                            const QString where = QStringLiteral(" [CFile state %1, device %2, More %3, level %4]")
+                                                      .arg(int(state))
+                                                      .arg(device)
+                                                      .arg(more)
+                                                      .arg(level);
+                            for (const auto &item : off)
+                                if (item.second.isEmpty() && !noReason.contains(item.first))
+                                    noReason << item.first + where;
+                            // The reason of the moment, for items whose reason changes with the CFile.
+                            if (device != 0 || level != 0)
+                                continue;
+                            const QString copy = mdi->mnuEditCopy->statusTip();
+                            const QString cut = mdi->mnuEditCut->statusTip();
+                            const QString paste = mdi->mnuEditPaste->statusTip();
+                            auto expect = [&](bool ok, const QString &what) {
+                                if (!ok)
+                                    wrongReason << what + where;
+                            };
+                            switch (state) {
+                            case CFileState::None:
+                                expect(copy.contains(QStringLiteral("open CFile")), QStringLiteral("Copy: ") + copy);
+                                break;
+                            case CFileState::Empty:
+                            case CFileState::TextNoSelection:
+                                expect(copy.contains(QStringLiteral("selected text")), QStringLiteral("Copy: ") + copy);
+                                expect(paste.contains(QStringLiteral("clipboard")), QStringLiteral("Paste: ") + paste);
+                                break;
+                            case CFileState::TextSelected:
+                                expect(mdi->mnuEditCopy->isEnabled() && copy.isEmpty(), QStringLiteral("Copy: ") + copy);
+                                break;
+                            case CFileState::Locked:
+                                expect(mdi->mnuEditCopy->isEnabled(), QStringLiteral("Copy greyed"));
+                                expect(cut.contains(QStringLiteral("Edit Mode")), QStringLiteral("Cut: ") + cut);
+                                break;
+                            }
+                        }
+                    }
+                }
+            }
+            enterState(mdi, CFileState::Empty);
+            Device = 0;
+            updAllSta();
+        }));
+        QVERIFY2(noReason.isEmpty(), qPrintable(QStringLiteral("Items off without a reason:\n") + noReason.join(u'\n')));
+        QVERIFY2(wrongReason.isEmpty(), qPrintable(QStringLiteral("Reasons that do not fit the state:\n")
+                                                   + wrongReason.join(u'\n')));
+    }
     void everyItemActsOrSaysWhy()
     {
         Walk walk;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/vtprocess.h"
 #include "platform/keys.h"
 #include "platform/progfolder.h"
 #include "platform/settings.h"
@@ -33,13 +34,15 @@ struct Run {
     int code = -1;
     QString out, err;
 };
-Run runBare(const QString &dir, const QStringList &args)
+Run runBare(const QString &dir, const QStringList &args, const QStringList &variables = {})
 {
     QProcessEnvironment env;
     const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
     for (const char *keep : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (outer.contains(QString::fromLatin1(keep)))
             env.insert(QString::fromLatin1(keep), outer.value(QString::fromLatin1(keep)));
+    for (const QString &v : variables)
+        env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
     env.insert(QStringLiteral("HOME"), dir + QStringLiteral("/home"));
     env.insert(QStringLiteral("VANTRELL_CONFIG"), dir + QStringLiteral("/config"));
     env.insert(QStringLiteral("VANTRELL_HOME"), dir + QStringLiteral("/program"));
@@ -53,6 +56,17 @@ Run runBare(const QString &dir, const QStringList &args)
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// An X display on which no server runs: neither its socket nor its lock is
+// there, far from the numbers people and the tests' own servers pick.
+QString deadDisplay()
+{
+    for (int n = 900 + int(QCoreApplication::applicationPid() % 50); n < 1000; ++n)
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+            && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+    return {};
 }
 
 // Sets or clears an environment variable for one scope.
@@ -178,6 +192,77 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("no graphical display")) && r.err.contains(QStringLiteral("DISPLAY")),
                  qPrintable(r.err));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("config"))));
+    }
+
+    // A display that does not open ends the program with one line that names
+    // it and says how to run, before Qt's abort and before anything starts:
+    // the display of DISPLAY, of Qt's -display option, or of the X platform
+    // named on the command line.
+    void deadDisplaySaysSo_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("inDisplay"); // the display given by DISPLAY, else by -display
+        QTest::newRow("DISPLAY") << QStringList{"N=1,shots.rtf"} << true;
+        QTest::newRow("X platform named") << QStringList{"-platform", "xcb", "N=1,"} << true;
+        QTest::newRow("-display") << QStringList{"-display"} << false;
+    }
+
+    void deadDisplaySaysSo()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, inDisplay);
+        const QString display = deadDisplay();
+        QVERIFY(!display.isEmpty());
+        if (!inDisplay)
+            args << display;
+        QTemporaryDir dir;
+        const Run r = runBare(dir.path(), args, inDisplay ? QStringList{QStringLiteral("DISPLAY=") + display} : QStringList{});
+        QCOMPARE(r.code, 1);
+        const QString line = r.err.trimmed();
+        QVERIFY2(!line.contains(u'\n'), qPrintable(r.err));
+        QVERIFY2(line.contains(QStringLiteral("cannot open the display \"%1\"").arg(display))
+                     && line.contains(QStringLiteral("DISPLAY=")),
+                 qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("config"))));
+    }
+
+    // An option that is neither the program's nor Qt's is named, with the
+    // usage, and nothing starts; it is not taken for a file to open.
+    void unknownOptionNamedWithUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("alone") << QStringList{"--no-such-option"} << "--no-such-option";
+        QTest::newRow("after the copy number") << QStringList{"N=2,", "-x"} << "-x";
+        QTest::newRow("beside Qt's own") << QStringList{"-platform", "offscreen", "-z", "shots.rtf"} << "-z";
+    }
+
+    void unknownOptionNamedWithUsage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, option);
+        QTemporaryDir dir;
+        const Run r = runBare(dir.path(), args, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("unknown option ") + option + u'\n'), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Usage: vantrell [N=nn,][P=pp,][FILE]")), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("config"))));
+    }
+
+    // Qt's own options are taken as before, beside the program's arguments:
+    // the copy number reaches the program, and it starts.
+    void qtOptionsAndOwnArgumentsStillStart()
+    {
+        vttest::VtProcess copy;
+        copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QString()); // the platform comes from the command line
+        copy.setEnv(QStringLiteral("VANTRELL_READY_EXIT"), QStringLiteral("1"));
+        copy.start({QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-reverse"),
+                    QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("N=3,")});
+        QVERIFY2(copy.waitFinished(), "the program did not end");
+        QCOMPARE(copy.exitCode(), 0);
+        QCOMPARE(copy.startedAs(), QStringLiteral("Vantrell3"));
+        QVERIFY2(!copy.errors().contains(QStringLiteral("unknown option")), qPrintable(copy.errors()));
     }
 
     // The program's own variables win; else the XDG base folders when they

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -19,9 +20,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/xlfixture.h"
 #include "common/xserver.h"
 #include "editor/frmDocument.h"
 #include "editor/modDocument.h"
+#include "export/modExpExc.h"
 #include "platform/answers.h"
 #include "platform/forms.h"
 #include "platform/msgbox.h"
@@ -36,6 +39,8 @@
 #include "shell/modBusy.h"
 #include "shell/modMain.h"
 #include "shell/modPrgrs.h"
+#include "shell/modShared.h"
+#include "sheet/spreadsheet_window.h"
 #include "tools/frmPageMrgns.h"
 #include "tools/modSubsystems.h"
 
@@ -100,6 +105,13 @@ private slots:
         frmSplash::Startup();
         QVERIFY(frmMDI::isLoaded());
         QVERIFY(ActiveForm());
+    }
+
+    // A test that ends early leaves no workbook behind.
+    void cleanup()
+    {
+        if (xlApp)
+            vttest::resetExport();
     }
 
     void cleanupTestCase()
@@ -225,6 +237,99 @@ private slots:
         QVERIFY2(!frame.intersects(buttonRect), qPrintable(rectText(frame) + u' ' + rectText(buttonRect)));
         togTerminal(); // hidden again by the same command
         QTRY_VERIFY_WITH_TIMEOUT(!vttest::XServer::viewable(term), kScreenMs);
+    }
+
+    // The workbook an export writes comes up in front of the main window,
+    // which the export brings back from its minimised state under it; an
+    // export into a workbook already shown behind the main window brings it
+    // forward again; and the workbook window stays in front while its own
+    // Save As is open and after that is cancelled. What the window manager
+    // stacks is what is looked at, not what Qt believes.
+    void exportedWorkbookStaysInFront()
+    {
+        using vttest::XServer;
+        frmMDI *mdi = frmMDI::get();
+        mdi->showNormal();
+        settle();
+        vttest::seedTemplate();
+        vttest::unitsAsReported();
+        if (!ActiveForm())
+            CreateNewCFile();
+        XlSes.ExpExcXLog = true; // "Show Jotrix": the main window comes back after the export
+        auto exportCFile = [] {
+            ActiveForm()->rtfText->SetText(vttest::shotLines(6, 1, 3));
+            expExcel(3, 2, 4, 5); // Excel > CFile, once the unit has answered
+        };
+        auto stacking = [&](QWidget *sheet) {
+            return QStringLiteral("workbook %1, main window %2")
+                .arg(XServer::stackingIndex(sheet))
+                .arg(XServer::stackingIndex(mdi));
+        };
+        auto inFront = [&](QWidget *sheet) {
+            return XServer::stackingIndex(sheet) > XServer::stackingIndex(mdi) && XServer::stackingIndex(mdi) >= 0;
+        };
+
+        exportCFile();
+        QVERIFY(xlApp);
+        QWidget *sheet = xlApp->window();
+        QVERIFY(sheet);
+        QVERIFY(QTest::qWaitFor([&] { return XServer::viewable(sheet) && XServer::viewable(mdi); }, kScreenMs));
+        settle();
+        QVERIFY2(inFront(sheet), qPrintable(stacking(sheet)));
+
+        // The user goes back to the main window; the next export shows the
+        // workbook again.
+        QVERIFY(XServer::activateAsUser(mdi));
+        QVERIFY2(QTest::qWaitFor([&] { return !inFront(sheet); }, kScreenMs), qPrintable(stacking(sheet)));
+        exportCFile();
+        settle();
+        QVERIFY2(inFront(sheet), qPrintable(stacking(sheet)));
+
+        // Its own Save As, shown for real and cancelled once the window
+        // manager has put it on the screen.
+        auto *window = qobject_cast<xl::SpreadsheetWindow *>(sheet);
+        QVERIFY(window);
+        struct Seen {
+            bool cancelled = false;
+            int dialog = -1, sheet = -1, main = -1;
+        } seen;
+        QElapsedTimer since;
+        since.start();
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (dialog && XServer::viewable(dialog)) {
+                look.stop();
+                settle();
+                seen.dialog = XServer::stackingIndex(dialog);
+                seen.sheet = XServer::stackingIndex(sheet);
+                seen.main = XServer::stackingIndex(mdi);
+                seen.cancelled = true;
+                dialog->reject();
+            } else if (since.elapsed() > kScreenMs) {
+                look.stop();
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+            }
+        });
+        look.start();
+        answers::setScripted(false);
+        window->saveAsAction()->trigger();
+        answers::setScripted(true);
+        QVERIFY(seen.cancelled);
+        QVERIFY2(seen.dialog > seen.sheet && seen.sheet > seen.main && seen.main >= 0,
+                 qPrintable(QStringLiteral("dialog %1, workbook %2, main window %3")
+                                .arg(seen.dialog)
+                                .arg(seen.sheet)
+                                .arg(seen.main)));
+        settle();
+        QVERIFY2(inFront(sheet), qPrintable(stacking(sheet)));
+
+        // The main window in front and active again for what follows.
+        vttest::resetExport();
+        XServer::activateAsUser(mdi);
+        QVERIFY(QTest::qWaitForWindowActive(mdi, kScreenMs));
     }
 
     // The busy question of a running task comes above the task's
