@@ -486,15 +486,9 @@ private:
     {
         constexpr qint64 kMarginMs = 250;
         frmDocument *shotLog = ActiveForm();
-        rem->RefreshCFile();
-        activatePanel();
-        rem->cmdCapMode[1]->click();
-        QVERIFY(RxRoute[1]);
-        sim.options().pacing = true;
-        sim.options().everyMs = 150;
-        sim.options().shotsToFire = 1 << 30;
+        shootFromPanel();
+        fireEvery(150);
         const auto quiet = qScopeGuard([this] { sim.options().shotsToFire = 0; });
-        sim.unit().armed = true;
         rem->optDwnSrc[0]->click();
         rem->optDwnDes[1]->click();
         rem->optDwnDesCFileNew->click();
@@ -531,9 +525,7 @@ private slots:
     // is told that the link was lost.
     void unplugDuringDownload()
     {
-        for (int f = 1; f <= 10; ++f)
-            for (int s = 1; s <= 10; ++s)
-                sim.unit().shots(f, s) = QVector<sim::StoredShot>(12, {300.0, 70.0, false});
+        fillEDisk();
         sim.options().pacing = true;
         const qsizetype from = term->txtTerm->Text().size();
         auto arrived = [this, from] { return linesWith(term->txtTerm->Text().mid(from), QStringLiteral("MMR:")); };
@@ -571,6 +563,23 @@ private slots:
     }
 
 private:
+    // Shoot mode switched on from the panel on top of the main window: the
+    // active CFile takes the shots.
+    void shootFromPanel()
+    {
+        rem->RefreshCFile();
+        activatePanel();
+        rem->cmdCapMode[1]->click();
+        QVERIFY(RxRoute[1]);
+    }
+    // The armed unit fires a shot every `everyMs`, at the line's pace.
+    void fireEvery(int everyMs)
+    {
+        sim.options().pacing = true;
+        sim.options().everyMs = everyMs;
+        sim.options().shotsToFire = 1 << 30;
+        sim.unit().armed = true;
+    }
     // Every folder of the unit's eDisk full, so that a dump lasts long enough
     // for things to happen in its middle.
     void fillEDisk()
@@ -604,15 +613,9 @@ private slots:
     void quietLineMidDownload()
     {
         frmDocument *shotLog = ActiveForm();
-        rem->RefreshCFile();
-        activatePanel();
-        rem->cmdCapMode[1]->click();
-        QVERIFY(RxRoute[1]);
-        sim.options().pacing = true;
-        sim.options().everyMs = 250;
-        sim.options().shotsToFire = 1 << 30;
+        shootFromPanel();
+        fireEvery(250);
         const auto quiet = qScopeGuard([this] { sim.options().shotsToFire = 0; });
-        sim.unit().armed = true;
         QTimer hold;
         onDumpLines(hold, 10, [this] { sim.holdLine(6000); });
         rem->optDwnSrc[2]->click();
@@ -695,10 +698,7 @@ private slots:
     {
         QFETCH(int, pauseMs);
         frmDocument *shotLog = ActiveForm();
-        rem->RefreshCFile();
-        activatePanel();
-        rem->cmdCapMode[1]->click();
-        QVERIFY(RxRoute[1]);
+        shootFromPanel();
         sim.options().pacing = true;
         rem->optDwnSrc[0]->click();
         rem->optDwnDes[1]->click();

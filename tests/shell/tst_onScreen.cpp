@@ -82,6 +82,40 @@ bool nearCentre(const QRect &frame, const QRect &over)
     return std::abs(frame.center().x() - over.center().x()) <= 40 && std::abs(frame.center().y() - over.center().y()) <= 40;
 }
 
+// Runs `command` with the program's own modal windows shown for real, not
+// answered by the answering seam: every 20 ms the modal window on the screen,
+// once the window manager shows it, is handed to `look`, which answers
+// whether it is done with it (and has closed it). One not done with in time
+// is closed, so that the test ends whatever happens. `look` may wait for the
+// window manager (settle()): the timer does not call it again meanwhile.
+void withRealModal(const std::function<bool(QWidget *)> &look, const std::function<void()> &command)
+{
+    QElapsedTimer since;
+    since.start();
+    QTimer timer;
+    timer.setInterval(20);
+    bool looking = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (looking)
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (since.elapsed() > kScreenMs) {
+            timer.stop();
+            if (modal)
+                modal->close();
+            return;
+        }
+        looking = true;
+        if (modal && vttest::XServer::viewable(modal) && look(modal))
+            timer.stop();
+        looking = false;
+    });
+    timer.start();
+    answers::setScripted(false);
+    command();
+    answers::setScripted(true);
+}
+
 } // namespace
 
 class TestOnScreen : public QObject {
@@ -293,30 +327,20 @@ private slots:
             bool cancelled = false;
             int dialog = -1, sheet = -1, main = -1;
         } seen;
-        QElapsedTimer since;
-        since.start();
-        QTimer look;
-        look.setInterval(20);
-        connect(&look, &QTimer::timeout, this, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (dialog && XServer::viewable(dialog)) {
-                look.stop();
+        withRealModal(
+            [&](QWidget *modal) {
+                auto *dialog = qobject_cast<QFileDialog *>(modal);
+                if (!dialog)
+                    return false;
                 settle();
                 seen.dialog = XServer::stackingIndex(dialog);
                 seen.sheet = XServer::stackingIndex(sheet);
                 seen.main = XServer::stackingIndex(mdi);
                 seen.cancelled = true;
                 dialog->reject();
-            } else if (since.elapsed() > kScreenMs) {
-                look.stop();
-                if (QWidget *modal = QApplication::activeModalWidget())
-                    modal->close();
-            }
-        });
-        look.start();
-        answers::setScripted(false);
-        window->saveAsAction()->trigger();
-        answers::setScripted(true);
+                return true;
+            },
+            [window] { window->saveAsAction()->trigger(); });
         QVERIFY(seen.cancelled);
         QVERIFY2(seen.dialog > seen.sheet && seen.sheet > seen.main && seen.main >= 0,
                  qPrintable(QStringLiteral("dialog %1, workbook %2, main window %3")
@@ -352,42 +376,32 @@ private slots:
         } seen;
         // The real box on the screen: looked at once the window manager shows
         // it and the task has shown its progress again, then answered with
-        // its default (No). A box not seen in time is closed, so that the
-        // test ends whatever happens.
-        QElapsedTimer since;
-        since.start();
+        // its default (No).
         bool progressed = false;
-        QTimer look;
-        look.setInterval(20);
-        connect(&look, &QTimer::timeout, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box && vttest::XServer::viewable(box)) {
+        bool refused = false;
+        withRealModal(
+            [&](QWidget *modal) {
+                auto *box = qobject_cast<QMessageBox *>(modal);
+                if (!box)
+                    return false;
                 if (!progressed) {
                     progressed = true;
                     seeGPrgrs(3);
-                    return;
+                    return false;
                 }
                 // Its place is known once the window manager's answer to
                 // the mapping has come back: until then Qt has only a size.
                 settle();
                 if (box->frameGeometry().width() <= 1 || box->frameGeometry().height() <= 1)
-                    return;
-                look.stop();
+                    return false;
                 seen.box = vttest::XServer::stackingIndex(box);
                 seen.progress = vttest::XServer::stackingIndex(progress);
                 seen.frame = box->frameGeometry();
                 seen.answered = true;
                 box->button(QMessageBox::No)->click();
-            } else if (since.elapsed() > kScreenMs) {
-                look.stop();
-                if (QWidget *modal = QApplication::activeModalWidget())
-                    modal->close();
-            }
-        });
-        look.start();
-        answers::setScripted(false);
-        const bool refused = croTask(1);
-        answers::setScripted(true);
+                return true;
+            },
+            [&refused] { refused = croTask(1); });
         QVERIFY(refused);
         croTask(2);
         seeGPrgrs(0);
