@@ -37,9 +37,9 @@ constexpr qint64 kSteppedLoadBytes = qint64(1) << 20;
 using Encoding = RichTextBox::PlainForm::Encoding;
 
 // Plain files: UTF-16 when they begin with its byte order mark (what Windows
-// editors save as "Unicode"), UTF-8 when they are valid UTF-8, else code page
-// 1252. `form` receives how the file is written, so that a save can write it
-// the same way.
+// editors save as "Unicode"), UTF-8 when they are valid UTF-8, else code
+// page 1252. `form` receives how the file is written, so that a save can write
+// it the same way.
 QString decodePlain(const QByteArray &bytes, RichTextBox::PlainForm *form)
 {
     QString s;
