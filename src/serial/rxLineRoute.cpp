@@ -219,11 +219,18 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
         inLen_ = out.size();
         startsLine = !out.isEmpty();
     }
-    // Where the text after a disarm the router waited for begins.
+    // A disarm the router waited for has been heard: the line that says so
+    // (with the second half of its line end) is in, and the text from `rest`
+    // on goes where the session's end sends it.
+    bool disarmHeard = false;
     qsizetype rest = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const bool lineEnd = isLineEnd(c);
+        if (disarmHeard && !(lineEnd && !endedBy_.isNull() && c != endedBy_)) {
+            rest = i;
+            break;
+        }
         if (!open_) {
             open_ = true;
             len_ = inLen_ = 0;
@@ -286,12 +293,8 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
         }
         if (ended)
             ++linesEnded_;
-        if (ended && lineDone()) {
-            // The line that says so is in; what follows goes where the
-            // session's end sends it.
-            rest = i + 1;
-            break;
-        }
+        if (ended && lineDone())
+            disarmHeard = true;
         // After the prompt that ends a dump, Shoot mode decides again.
         if (!open_ && !sorting() && kind_ != Kind::Plain)
             kind_ = endKind_ = Kind::Plain;
@@ -307,8 +310,13 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
         }
         taken.ok = ok || !shoot;
     }
-    if (rest >= 0) {
+    if (disarmHeard) {
         runDisarmed();
+        // The second half of its line end, should it come in the next chunk,
+        // does not follow it into the CFile behind the session's end.
+        endInCFile_ = false;
+        if (rest < 0)
+            rest = text.size();
         const Taken after = take(text.mid(rest), 0, shoot_);
         taken.ok = taken.ok && after.ok;
         taken.reply += after.reply;

@@ -3,6 +3,7 @@
 // active CFile and the panel's boxes see it.
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "serial/frmTerminal.h"
 #include "serial/modCapLog.h"
 #include "serial/modRxEngine.h"
+#include "serial/rxLineRoute.h"
 #include "shell/frmMDI.h"
 #include "shell/modBusy.h"
 #include "shell/modNeighbours.h"
@@ -704,6 +706,71 @@ private slots:
         // one from an earlier chunk there).
         if (!steps.join(QString()).contains(QChar(8)) && !steps.join(QString()).contains(QLatin1String("raw")))
             QCOMPARE(box(), shown);
+    }
+
+    // An exchange that ends before the unit has finished. The rest of a dump
+    // its exchange gave up on goes to the terminal only, while shots go on
+    // into the session's CFile, until the dump's last end line and prompt;
+    // the link lost before then is told to whoever asked. After a Stop the
+    // unit did not confirm, its shots stay the session's until it says its
+    // sensors are off: the line that says so is the session's last.
+    void afterAnExchangeThatFailed()
+    {
+        RichTextBox *cfile = openCFile(QString());
+        RxRoute[1] = true;
+        lineRoute().reset();
+        const auto clean = qScopeGuard([] { lineRoute().reset(); });
+        bool cutTold = false;
+        {
+            RxExchange dump(true);
+            feed(QStringLiteral("\r\nMMR:<Begin> Fol=01 Str=02 Siz=03\r\nMMR:01:02:001 301.0 f/s 70 fah\r\nMMR:01:0"));
+            QCOMPARE(dump.reply().count(QLatin1String("MMR:")), 3);
+        }
+        QVERIFY(lineRoute().dumpUnderWay());
+        lineRoute().onDumpCut([&cutTold] { cutTold = true; });
+        feed(QStringLiteral("2:002 302.0 f/s 70 fah\r\nCAP:00001 301.0\r\nMMR:01:02:003 303.0 f/s 70 fah\r\n"));
+        feed(QStringLiteral("MMR:<End> Fol=01 Str=02\r\nMMR:<End>\r\nDAT>CAP:00002 302.0\r\n"));
+        QCOMPARE(cfile->Text(), QStringLiteral("CAP:00001 301.0\r\nCAP:00002 302.0\r\n"));
+        QVERIFY(!lineRoute().dumpUnderWay());
+        QVERIFY(box().contains(QLatin1String("MMR:01:02:003 303.0")));
+        // Over: what comes next goes where Shoot mode sends it, and the link
+        // lost now is no concern of the download's.
+        feed(QStringLiteral("MMR:01:02:004\r\n"));
+        QVERIFY(cfile->Text().endsWith(QLatin1String("MMR:01:02:004\r\n")));
+        answers::queue(QStringLiteral("OK"));
+        term->lostDevice();
+        QVERIFY(!cutTold);
+
+        // A dump cut off by the link going away.
+        {
+            RxExchange dump(true);
+            feed(QStringLiteral("\r\nMMR:<Begin> Fol=01 Str=02 Siz=03\r\n"));
+        }
+        lineRoute().onDumpCut([&cutTold] { cutTold = true; });
+        answers::queue(QStringLiteral("OK"));
+        term->lostDevice();
+        QVERIFY(cutTold);
+        QVERIFY(!lineRoute().dumpUnderWay());
+
+        // A Stop the unit did not confirm: the session goes on until the
+        // unit's own word, which may come in the middle of a chunk.
+        cfile->SetText(QString());
+        RxRoute[1] = true;
+        int ended = 0;
+        lineRoute().awaitDisarm([&ended] {
+            ++ended;
+            RxRoute[1] = false;
+            appendLogCFile(QStringLiteral("REM: ended\r\n"));
+            return false;
+        });
+        feed(QStringLiteral("CAP:00003 303.0\r\nSLev=50% Arc=OFF Sens=ON\r\n"));
+        QCOMPARE(ended, 0);
+        feed(QStringLiteral("CAP:00004 304.0\r\nSLev=50% Arc=OFF Sens=OFF CAP=OFF\r\nDAT>CAP:00005 305.0\r\n"));
+        QCOMPARE(ended, 1);
+        QVERIFY(!lineRoute().awaitingDisarm());
+        QCOMPARE(cfile->Text(), QStringLiteral("CAP:00003 303.0\r\nSLev=50% Arc=OFF Sens=ON\r\nCAP:00004 304.0\r\n"
+                                               "SLev=50% Arc=OFF Sens=OFF CAP=OFF\r\nREM: ended\r\n"));
+        QVERIFY(box().endsWith(QLatin1String("DAT>CAP:00005 305.0\r\n")));
     }
 
     // A line begun in Shoot mode that ends after Shoot mode has ended and its
