@@ -11,6 +11,8 @@
 #include "platform/answers.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
+#include "platform/waiting.h"
+#include "serial/modRxEngine.h"
 #include "serial/rxLineRoute.h"
 #include "shell/frmMDI.h"
 #include "shell/modBusy.h"
@@ -60,6 +62,10 @@ constexpr int kLineBoundMs = 2000;
 // the quiet gap only.
 void shootOff()
 {
+    // What the link holds back or has received and not yet handed on came
+    // before the operation: a line in it is under way now.
+    takeGatheredLinkText();
+    waiting::turn();
     lineRoute().waitLineEnd(kLineQuietMs, kLineBoundMs);
     if (RxRoute[1])
         flushCFileFeed();

@@ -206,14 +206,15 @@ private slots:
         QFETCH(bool, paused);
         frmMDI *mdi = frmMDI::instance();
         sim.unit().armed = true;
-        if (stop) {
-            mdi->mnuRemStart->trigger();
-            QVERIFY(RxRoute[1]);
-        }
         sim.options().pacing = true;
-        const QByteArray line = "CAP:01300 301.2 f/s 0.300 sec 73 fah 02:05_Av 301.2";
         constexpr int kHoldMs = 1800;
+        int attempt = 0;
         vt::test::untilConclusive([&](bool &conclusive) {
+            const QByteArray line = "CAP:0130" + QByteArray::number(++attempt) + " 301.2 f/s 0.300 sec 73 fah 02:05_Av 301.2";
+            if (stop) {
+                mdi->mnuRemStart->trigger();
+                QVERIFY(RxRoute[1]);
+            }
             const qsizetype from = sim.sent().size();
             const qsizetype keysFrom = sim.received().size();
             const qsizetype textFrom = log().size();
@@ -223,8 +224,16 @@ private slots:
                 sim.holdLine(kHoldMs);
             const qint64 heldAt = sim.msNow();
             const vt::test::StallMeter stalls;
+            // A machine that kept the simulated unit from sending at its
+            // pace until the whole line had gone out gave no half line.
+            const bool half = sim.sent().indexOf(line + "\r\n", from) < 0;
             (stop ? mdi->mnuRemStop : mdi->mnuRemStart)->trigger();
             QVERIFY(sim.waitIdle());
+            if (!half) {
+                if (!stop)
+                    mdi->mnuRemStop->trigger();
+                return;
+            }
             QVERIFY(QTest::qWaitFor([&] { return log().count(QString::fromLatin1(line)) == 1; }, 10000));
             const QString text = log().mid(textFrom);
             QVERIFY2(text.split(QStringLiteral("\r\n")).contains(QString::fromLatin1(line)), qPrintable(text));
