@@ -235,4 +235,29 @@ int XServer::stackingIndex(const QWidget *w)
     return -1;
 }
 
+QRect XServer::frameOnScreen(const QWidget *w)
+{
+    xcb_connection_t *c = connection();
+    const WId id = w ? w->internalWinId() : 0;
+    if (!c || !id || !viewable(w))
+        return {};
+    // Up to the window just below the root: the window manager's frame.
+    xcb_window_t win = xcb_window_t(id);
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, win), nullptr), &free);
+        if (!tree)
+            return {};
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        win = tree->parent;
+    }
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geo(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, win), nullptr), &free);
+    if (!geo)
+        return {};
+    const int border = 2 * geo->border_width;
+    return QRect(geo->x, geo->y, geo->width + border, geo->height + border);
+}
+
 } // namespace vttest

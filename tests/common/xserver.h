@@ -17,6 +17,7 @@
 // runs offscreen and skips what needs the server: x.running() says which.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <sys/types.h>
@@ -54,6 +55,11 @@ public:
     // Where the window manager stacks a widget's window among the windows it
     // manages: 0 at the bottom, higher above; -1 when it does not manage it.
     static int stackingIndex(const QWidget *w);
+    // The window manager's frame around a widget's window, in screen
+    // coordinates, as the X server has it; empty when the window is not on
+    // the screen. (Qt's own frameGeometry() rests on frame margins it may
+    // have read before the window manager framed the window.)
+    static QRect frameOnScreen(const QWidget *w);
 
 private:
     pid_t xvfb_ = 0;

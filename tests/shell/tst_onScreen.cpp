@@ -70,6 +70,16 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// On the screen where the window manager last put it: the same frame
+// before and after every request sent so far is done, wholly on the screen.
+bool atRest(const QWidget *w)
+{
+    const QRect before = vttest::XServer::frameOnScreen(w);
+    settle();
+    const QRect after = vttest::XServer::frameOnScreen(w);
+    return !after.isEmpty() && after == before && w->screen()->availableGeometry().contains(after);
+}
+
 QString rectText(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -260,11 +270,11 @@ private slots:
         QVERIFY(term);
         QVERIFY(QTest::qWaitFor([&] { return vttest::XServer::viewable(term); }, kScreenMs));
         settle();
-        QVERIFY(QTest::qWaitFor([&] { return term->frameGeometry().width() > 1 && term->frameGeometry().height() > 1; },
-                                kScreenMs));
-        const QRect frame = term->frameGeometry();
+        QRect frame;
+        QVERIFY(QTest::qWaitFor([&] { return !(frame = vttest::XServer::frameOnScreen(term)).isEmpty(); }, kScreenMs));
         QVERIFY2(term->screen()->availableGeometry().contains(frame), qPrintable(rectText(frame)));
-        QVERIFY2(nearCentre(frame, mdi->frameGeometry()), qPrintable(rectText(frame) + u' ' + rectText(mdi->frameGeometry())));
+        const QRect main = vttest::XServer::frameOnScreen(mdi);
+        QVERIFY2(nearCentre(frame, main), qPrintable(rectText(frame) + u' ' + rectText(main)));
         QWidget *button = mdi->tbrStandard->widgetForAction(toolButton(mdi, QStringLiteral("BTerminal")));
         QVERIFY(button);
         const QRect buttonRect(button->mapToGlobal(QPoint(0, 0)), button->size());
@@ -307,17 +317,23 @@ private slots:
         QVERIFY(xlApp);
         QWidget *sheet = xlApp->window();
         QVERIFY(sheet);
-        QVERIFY(QTest::qWaitFor([&] { return XServer::viewable(sheet) && XServer::viewable(mdi); }, kScreenMs));
-        settle();
-        QVERIFY2(inFront(sheet), qPrintable(stacking(sheet)));
+        QVERIFY2(QTest::qWaitFor([&] { return XServer::viewable(sheet) && XServer::viewable(mdi); }, kScreenMs),
+                 qPrintable(QStringLiteral("workbook %1, main window %2 (state %3)")
+                                .arg(XServer::viewable(sheet) ? "on the screen" : "not on the screen")
+                                .arg(XServer::viewable(mdi) ? "on the screen" : "not on the screen")
+                                .arg(int(mdi->windowState()))));
+        // The window manager may act on the workbook's request to come up
+        // only a moment after it has shown it.
+        QVERIFY2(QTest::qWaitFor([&] { return inFront(sheet); }, kScreenMs), qPrintable(stacking(sheet)));
 
-        // The user goes back to the main window; the next export shows the
-        // workbook again.
+        // The user goes back to the main window, once it is back on the
+        // screen; the next export shows the workbook again.
+        QVERIFY2(QTest::qWaitFor([&] { return atRest(mdi); }, kScreenMs),
+                 qPrintable(rectText(XServer::frameOnScreen(mdi))));
         QVERIFY(XServer::activateAsUser(mdi));
         QVERIFY2(QTest::qWaitFor([&] { return !inFront(sheet); }, kScreenMs), qPrintable(stacking(sheet)));
         exportCFile();
-        settle();
-        QVERIFY2(inFront(sheet), qPrintable(stacking(sheet)));
+        QVERIFY2(QTest::qWaitFor([&] { return inFront(sheet); }, kScreenMs), qPrintable(stacking(sheet)));
 
         // Its own Save As, shown for real and cancelled once the window
         // manager has put it on the screen.
@@ -327,6 +343,8 @@ private slots:
             bool cancelled = false;
             int dialog = -1, sheet = -1, main = -1;
         } seen;
+        // Looked at until the window manager stacks it as it should, or
+        // the wait ends with what it last showed.
         withRealModal(
             [&](QWidget *modal) {
                 auto *dialog = qobject_cast<QFileDialog *>(modal);
@@ -336,24 +354,26 @@ private slots:
                 seen.dialog = XServer::stackingIndex(dialog);
                 seen.sheet = XServer::stackingIndex(sheet);
                 seen.main = XServer::stackingIndex(mdi);
+                if (!(seen.dialog > seen.sheet && seen.sheet > seen.main && seen.main >= 0))
+                    return false;
                 seen.cancelled = true;
                 dialog->reject();
                 return true;
             },
             [window] { window->saveAsAction()->trigger(); });
-        QVERIFY(seen.cancelled);
-        QVERIFY2(seen.dialog > seen.sheet && seen.sheet > seen.main && seen.main >= 0,
-                 qPrintable(QStringLiteral("dialog %1, workbook %2, main window %3")
-                                .arg(seen.dialog)
-                                .arg(seen.sheet)
-                                .arg(seen.main)));
-        settle();
-        QVERIFY2(inFront(sheet), qPrintable(stacking(sheet)));
+        QVERIFY2(seen.cancelled, qPrintable(QStringLiteral("dialog %1, workbook %2, main window %3")
+                                                .arg(seen.dialog)
+                                                .arg(seen.sheet)
+                                                .arg(seen.main)));
+        QVERIFY2(QTest::qWaitFor([&] { return inFront(sheet); }, kScreenMs), qPrintable(stacking(sheet)));
 
         // The main window in front and active again for what follows.
         vttest::resetExport();
         XServer::activateAsUser(mdi);
         QVERIFY(QTest::qWaitForWindowActive(mdi, kScreenMs));
+        // The window manager may still be drawing it back from its icon.
+        QVERIFY2(QTest::qWaitFor([&] { return atRest(mdi); }, kScreenMs),
+                 qPrintable(rectText(XServer::frameOnScreen(mdi))));
     }
 
     // The busy question of a running task comes above the task's
@@ -373,6 +393,7 @@ private slots:
             int box = -1;
             int progress = -1;
             QRect frame;
+            QRect main;
         } seen;
         // The real box on the screen: looked at once the window manager shows
         // it and the task has shown its progress again, then answered with
@@ -389,14 +410,16 @@ private slots:
                     seeGPrgrs(3);
                     return false;
                 }
-                // Its place is known once the window manager's answer to
-                // the mapping has come back: until then Qt has only a size.
+                // Looked at until it stands above the progress window, or
+                // the wait ends with what it last showed.
                 settle();
-                if (box->frameGeometry().width() <= 1 || box->frameGeometry().height() <= 1)
-                    return false;
                 seen.box = vttest::XServer::stackingIndex(box);
                 seen.progress = vttest::XServer::stackingIndex(progress);
-                seen.frame = box->frameGeometry();
+                seen.frame = vttest::XServer::frameOnScreen(box);
+                seen.main = vttest::XServer::frameOnScreen(mdi);
+                if (seen.frame.isEmpty() || !(seen.box > seen.progress && seen.progress >= 0)
+                    || !nearCentre(seen.frame, seen.main))
+                    return false;
                 seen.answered = true;
                 box->button(QMessageBox::No)->click();
                 return true;
@@ -405,11 +428,14 @@ private slots:
         QVERIFY(refused);
         croTask(2);
         seeGPrgrs(0);
-        QVERIFY(seen.answered);
-        QVERIFY2(seen.box > seen.progress && seen.progress >= 0,
-                 qPrintable(QStringLiteral("box %1, progress %2").arg(seen.box).arg(seen.progress)));
+        QVERIFY2(seen.answered, qPrintable(QStringLiteral("box %1 (%2 over %5), progress %3, the progress shown again: %4")
+                                               .arg(seen.box)
+                                               .arg(rectText(seen.frame))
+                                               .arg(seen.progress)
+                                               .arg(progressed ? "yes" : "no")
+                                               .arg(rectText(seen.main))));
         QVERIFY2(mdi->screen()->availableGeometry().contains(seen.frame), qPrintable(rectText(seen.frame)));
-        QVERIFY2(nearCentre(seen.frame, mdi->frameGeometry()), qPrintable(rectText(seen.frame)));
+        QVERIFY2(nearCentre(seen.frame, seen.main), qPrintable(rectText(seen.frame) + u' ' + rectText(seen.main)));
     }
 };
 
