@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
 
 #include <cstdio>
@@ -44,38 +43,6 @@ inline void untilConclusive(const std::function<void(bool &conclusive)> &attempt
     }
     QSKIP("Every attempt was stalled past its margin; the machine is too busy to check this timing.");
 }
-
-// Milliseconds this thread has spent ready to run but waiting for a
-// processor, as the kernel counts them (its run-queue delay); -1 where the
-// kernel does not say. The difference over a stretch of work says how long
-// the machine held the test back, whatever the work itself cost.
-inline qint64 runQueueWaitMs()
-{
-    QFile f(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = f.readAll().simplified().split(' ');
-    bool ok = false;
-    const qint64 ns = fields.value(1).toLongLong(&ok);
-    return ok ? ns / 1000000 : -1;
-}
-
-// How long the machine has held this thread back since this was made: an
-// operation with real-time limits (an answer within 2 s, a quiet gap of
-// 250 ms) that failed while the thread was held back longer than its
-// smallest limit proves nothing either way.
-class HeldBack {
-public:
-    HeldBack() : from_(runQueueWaitMs()) {}
-    bool past(qint64 marginMs) const
-    {
-        const qint64 now = runQueueWaitMs();
-        return from_ >= 0 && now >= 0 && now - from_ > marginMs;
-    }
-
-private:
-    qint64 from_;
-};
 
 // The longest single stall of the thread that made it, while it lives: the
 // longest stretch in which the machine kept that thread from running although

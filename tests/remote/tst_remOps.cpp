@@ -74,6 +74,14 @@ class TestRemOps : public QObject {
         return doc ? doc->rtfText->Text() : QString();
     }
     static QString caption() { return frmMDI::instance()->windowTitle(); }
+    // The panel's download from a source (0 String, 1 Folder, 2 eDisk) set
+    // to go into a new CFile; Download itself is left to the caller.
+    void chooseNewCFileDownload(int source)
+    {
+        rem->optDwnSrc[source]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+    }
     // The panel's own boxes: the receive engine's notices aside.
     static QStringList panelBoxes()
     {
@@ -322,9 +330,7 @@ private slots:
         frmDocument *first = ActiveForm();
         RxRoute[1] = true;
         sim.unit().shots(1, 2) = {{301.5, 70, false}, {302.5, 70, false}};
-        rem->optDwnSrc[0]->click();
-        rem->optDwnDes[1]->click();
-        rem->optDwnDesCFileNew->click();
+        chooseNewCFileDownload(0);
         rem->cmdDownload->click();
         QCOMPARE(sim.received(), QByteArray("[D1"));
         QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
@@ -419,9 +425,7 @@ private slots:
             };
         }
         const auto unhook = qScopeGuard([] { croTimesHook = nullptr; });
-        rem->optDwnSrc[2]->click();
-        rem->optDwnDes[1]->click();
-        rem->optDwnDesCFileNew->click();
+        chooseNewCFileDownload(2);
         rem->cmdDownload->click();
         QCOMPARE(sim.received(), QByteArray("[D3"));
         QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
@@ -489,9 +493,7 @@ private:
         shootFromPanel();
         fireEvery(150);
         const auto quiet = qScopeGuard([this] { sim.options().shotsToFire = 0; });
-        rem->optDwnSrc[0]->click();
-        rem->optDwnDes[1]->click();
-        rem->optDwnDesCFileNew->click();
+        chooseNewCFileDownload(0);
         for (int i = 0; i < 6; ++i) {
             const qsizetype shots = shotLines(shotLog->rtfText->Text()).size();
             QVERIFY(QTest::qWaitFor([&] { return shotLines(shotLog->rtfText->Text()).size() > shots; }, 20000));
@@ -544,9 +546,7 @@ private slots:
             if (unplugged)
                 (void)sim.start();
         });
-        rem->optDwnSrc[2]->click();
-        rem->optDwnDes[1]->click();
-        rem->optDwnDesCFileNew->click();
+        chooseNewCFileDownload(2);
         rem->cmdDownload->click();
         QVERIFY(!unplug.isActive());
         QCOMPARE(openCFiles().size(), 2);
@@ -618,9 +618,7 @@ private slots:
         const auto quiet = qScopeGuard([this] { sim.options().shotsToFire = 0; });
         QTimer hold;
         onDumpLines(hold, 10, [this] { sim.holdLine(6000); });
-        rem->optDwnSrc[2]->click();
-        rem->optDwnDes[1]->click();
-        rem->optDwnDesCFileNew->click();
+        chooseNewCFileDownload(2);
         rem->cmdDownload->click();
         QVERIFY(!hold.isActive());
         QCOMPARE(openCFiles().size(), 2);
@@ -668,9 +666,7 @@ private slots:
             (void)sim.start();
         });
         const qsizetype termFrom = term->txtTerm->Text().size();
-        rem->optDwnSrc[2]->click();
-        rem->optDwnDes[1]->click();
-        rem->optDwnDesCFileNew->click();
+        chooseNewCFileDownload(2);
         rem->cmdDownload->click();
         QCOMPARE(openCFiles().size(), 2);
         frmDocument *made = openCFiles().last();
@@ -700,9 +696,7 @@ private slots:
         frmDocument *shotLog = ActiveForm();
         shootFromPanel();
         sim.options().pacing = true;
-        rem->optDwnSrc[0]->click();
-        rem->optDwnDes[1]->click();
-        rem->optDwnDesCFileNew->click();
+        chooseNewCFileDownload(0);
         const QByteArray line = "CAP:01300 301.2 f/s 0.300 sec 73 fah 02:05_Av 301.2";
         const qsizetype from = sim.sent().size();
         sim.sendRaw("\r\n" + line + "\r\n");
@@ -770,9 +764,7 @@ private slots:
 
         // A one-string download into a new CFile: the dump goes there, the
         // next shots still into the session's CFile.
-        rem->optDwnSrc[0]->click();
-        rem->optDwnDes[1]->click();
-        rem->optDwnDesCFileNew->click();
+        chooseNewCFileDownload(0);
         rem->cmdDownload->click();
         QCOMPARE(openCFiles().size(), 3);
         frmDocument *made = openCFiles().last();
