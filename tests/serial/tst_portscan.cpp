@@ -196,10 +196,7 @@ private slots:
             const QVector<sim::Kt4Sim::Write> w = other.finishTalk();
             // Steady talk from the start of the first exchange to the end of
             // the second, or the attempt proves nothing.
-            bool steady = !w.isEmpty() && w.first().after < startAt + tailGapMs && w.last().before > doneAt;
-            for (qsizetype i = 1; i < w.size(); ++i)
-                steady = steady && w[i].after - w[i - 1].before < tailGapMs;
-            if (!steady)
+            if (!sim::Kt4Sim::talkSteady(w, startAt, doneAt, tailGapMs))
                 return;
             QCOMPARE(first, int(probeWholeTime));
             QCOMPARE(second, int(probeWholeTime));

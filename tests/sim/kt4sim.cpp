@@ -354,6 +354,18 @@ QVector<Kt4Sim::Write> Kt4Sim::finishTalk()
     return talkWrites_;
 }
 
+bool Kt4Sim::talkSteady(const QVector<Write> &w, qint64 fromMs, qint64 toMs, int gapMs)
+{
+    if (w.isEmpty() || w.first().after >= fromMs + gapMs || w.last().before <= toMs)
+        return false;
+    for (qsizetype i = 1; i < w.size(); ++i) {
+        const bool within = w[i].after > fromMs && w[i - 1].before < toMs;
+        if (within && w[i].after - w[i - 1].before >= gapMs)
+            return false;
+    }
+    return true;
+}
+
 void Kt4Sim::schedule(qint64 ms)
 {
     sendTimer_.start(int(qBound(qint64(0), ms, qint64(1000000))));
