@@ -30,7 +30,8 @@ enum Flag : unsigned {
 
 // Lets a greyed item of `menu` show its status tip when the mouse is over it,
 // in the status bar and as a tool tip (Qt shows neither for a greyed item).
-// Menus made by addMenu do this already.
+// Menus made by addMenu do this already. From the first call on, every menu
+// item's accessible description is its status tip, greyed or hidden or not.
 void showGreyedReasons(QMenu *menu);
 // A submenu named `name` under `parent` (a menu bar or a menu).
 QMenu *addMenu(QWidget *parent, const char *name, const char *caption, unsigned flags);

@@ -3,6 +3,8 @@
 // a change to the CFile, a setting, a file, a state shown on screen) or is
 // disabled with its reason in the status bar. The whole program runs in this
 // process, started as main() starts it, and the walk runs from its event loop.
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -359,21 +361,54 @@ void refreshFor(CFileState state)
     updFgsMDI();
 }
 
+// A menu item as an assistive tool reaches it: among the children of its
+// menu's accessible interface.
+QAccessibleInterface *accessibleItem(QWidget *menu, QAction *item)
+{
+    QAccessibleInterface *m = QAccessible::queryAccessibleInterface(menu);
+    for (int i = 0; m && i < m->childCount(); ++i)
+        if (QAccessibleInterface *c = m->child(i); c && c->object() == item)
+            return c;
+    return nullptr;
+}
+
 // Every item of a shown menu that is off, greyed or hidden (Qt disables what
 // it hides, and assistive tools list it as greyed), and every toolbar button
-// and format field that is greyed, with the reason it gives.
-void collectOff(const QString &path, const QList<QAction *> &actions, QList<QPair<QString, QString>> &out)
+// and format field that is greyed, with the reason it gives. A menu item that
+// does not give assistive tools the same reason as its accessible
+// description goes into `unheard`.
+void collectOff(const QString &path, QWidget *owner, QList<QPair<QString, QString>> &out, QStringList &unheard)
 {
-    for (QAction *a : actions) {
+    const bool menu = qobject_cast<QMenu *>(owner) || qobject_cast<QMenuBar *>(owner);
+    for (QAction *a : owner->actions()) {
         // An empty slot of the recent files is no item: it has no file yet.
         if (a->isSeparator() || a->objectName().isEmpty() || a->objectName() == u"mnuFileMRUItem")
             continue;
         const QString here = path + u'>' + a->text().remove(u'&') + QStringLiteral(" (") + a->objectName() + u')';
-        if (!a->isEnabled())
+        if (!a->isEnabled()) {
             out << qMakePair(here, a->statusTip().trimmed());
+            if (menu) {
+                QAccessibleInterface *acc = accessibleItem(owner, a);
+                const QString heard = acc ? acc->text(QAccessible::Description) : QStringLiteral("(no item)");
+                if (heard != a->statusTip())
+                    unheard << here + QStringLiteral(": ") + heard;
+            }
+        }
         if (a->menu() && a->isVisible())
-            collectOff(here, a->menu()->actions(), out);
+            collectOff(here, a->menu(), out, unheard);
     }
+}
+
+// The user's own ways to the user level: the Debug menu's Min, Inc and Max.
+void chooseUserLevel(frmMDI *mdi, int level)
+{
+    if (level == 4) {
+        mdi->mnuDbgMaxLev->trigger();
+        return;
+    }
+    mdi->mnuDbgMinLev->trigger();
+    for (int i = 0; i < level; ++i)
+        mdi->mnuDbgIncLev->trigger();
 }
 
 } // namespace
@@ -406,10 +441,11 @@ private slots:
                             refreshFor(state);
                             QCoreApplication::processEvents();
                             QList<QPair<QString, QString>> off;
-                            collectOff(QStringLiteral("menu"), mdi->menuBar()->actions(), off);
-                            collectOff(QStringLiteral("pop-up"), mdi->popMain->actions(), off);
+                            QStringList unheard;
+                            collectOff(QStringLiteral("menu"), mdi->menuBar(), off, unheard);
+                            collectOff(QStringLiteral("pop-up"), mdi->popMain, off, unheard);
                             for (QToolBar *bar : {mdi->tbrStandard, mdi->tbrFormat})
-                                collectOff(bar->objectName(), bar->actions(), off);
+                                collectOff(bar->objectName(), bar, off, unheard);
                             for (QWidget *field : {static_cast<QWidget *>(mdi->cboFontName),
                                                    static_cast<QWidget *>(mdi->cboFontSize),
                                                    static_cast<QWidget *>(mdi->txtFontColors)})
@@ -423,6 +459,8 @@ private slots:
                             for (const auto &item : off)
                                 if (item.second.isEmpty() && !noReason.contains(item.first))
                                     noReason << item.first + where;
+                            for (const QString &item : std::as_const(unheard))
+                                wrongReason << QStringLiteral("assistive tools hear ") + item + where;
                             // The reason of the moment, for items whose reason changes with the CFile.
                             if (device != 0 || level != 0)
                                 continue;
@@ -462,6 +500,98 @@ private slots:
         QVERIFY2(wrongReason.isEmpty(), qPrintable(QStringLiteral("Reasons that do not fit the state:\n")
                                                    + wrongReason.join(u'\n')));
     }
+    // An assistive tool that lists the items of the user level and of
+    // Interface > More reads each one's reason as its description, and what it
+    // reads later is the reason of that moment: an item that comes on loses
+    // a passing reason.
+    void assistiveToolsReadTheReasonOfTheMoment()
+    {
+        static const QString level1 = QStringLiteral("The terminal window (zEzede); shown from user level 1.");
+        static const QString terminal4 = QStringLiteral("The terminal window (zEzede); shown at user level 4.");
+        static const QString keypad4 = QStringLiteral("The keypad panel (zOvu Keypad); shown at user level 4.");
+        static const QString progress4 = QStringLiteral("The progress window; shown at user level 4.");
+        static const QString more = QStringLiteral("Available while Interface > More is checked.");
+        enum class Needs { Level1, Level4, More };
+        struct Named {
+            QMenu *frmMDI::*menu;
+            QAction *frmMDI::*item;
+            const char *caption;
+            Needs needs;
+            const QString &reason;
+        };
+        const Named named[] = {
+            {&frmMDI::mnuInterface, &frmMDI::mnuLocalPort, "iLoger", Needs::Level4, terminal4},
+            {&frmMDI::mnuInterface, &frmMDI::mnuIRemote, "iRemote", Needs::Level4, keypad4},
+            {&frmMDI::mnuInterface, &frmMDI::mnuRemCtr, "iPad", Needs::More, more},
+            {&frmMDI::mnuView, &frmMDI::mnuViewBuffer, "iLoger", Needs::Level1, level1},
+            {&frmMDI::mnuView, &frmMDI::mnuKeyPad, "iRemote", Needs::Level4, keypad4},
+            {&frmMDI::mnuView, &frmMDI::mnuIProgress, "iProgress", Needs::Level4, progress4},
+            {&frmMDI::mnuExcel, &frmMDI::mnuExpExcCFi, "CFile", Needs::More, more},
+        };
+        QStringList wrong;
+        QVERIFY(vttest::runProgramWith([&] {
+            frmMDI *mdi = frmMDI::get();
+            enterState(mdi, CFileState::None);
+            updAllSta();
+            // Taken once, as a tool keeps the objects it found, and read again
+            // in every state.
+            QList<QAccessibleInterface *> seen;
+            for (const Named &n : named) {
+                seen << accessibleItem(mdi->*n.menu, mdi->*n.item);
+                if (!seen.back() || seen.back()->role() != QAccessible::MenuItem
+                    || seen.back()->text(QAccessible::Name) != QLatin1String(n.caption))
+                    wrong << QStringLiteral("no menu item ") + QLatin1String(n.caption);
+            }
+            for (int level : {0, 1, 4}) {
+                for (bool withMore : {false, true}) {
+                    chooseUserLevel(mdi, level);
+                    if (mdi->mnuSelect->isChecked() != withMore)
+                        mdi->mnuSelect->trigger();
+                    QCoreApplication::processEvents();
+                    for (qsizetype i = 0; i < seen.size(); ++i) {
+                        const Named &n = named[i];
+                        if (!seen[i])
+                            continue;
+                        const bool available = n.needs == Needs::Level1   ? level >= 1
+                                               : n.needs == Needs::Level4 ? level == 4
+                                                                          : withMore;
+                        const QString description = seen[i]->text(QAccessible::Description);
+                        const QAccessible::State state = seen[i]->state();
+                        // On, it keeps the description its row gives it: the
+                        // status bar's text for the item either way.
+                        if (state.disabled == available || description != n.reason)
+                            wrong << QStringLiteral("%1 at level %2, More %3: %4, \"%5\"")
+                                         .arg(QLatin1String(n.caption))
+                                         .arg(level)
+                                         .arg(withMore)
+                                         .arg(state.disabled ? QStringLiteral("greyed") : QStringLiteral("on"))
+                                         .arg(description);
+                    }
+                }
+            }
+            // A reason that comes and goes with the CFile: Edit > Copy.
+            QAccessibleInterface *copy = accessibleItem(mdi->mnuEdit, mdi->mnuEditCopy);
+            const struct {
+                CFileState state;
+                QString reason;
+            } steps[] = {
+                {CFileState::TextNoSelection, QStringLiteral("Needs selected text in the CFile.")},
+                {CFileState::TextSelected, QString()},
+                {CFileState::None, QStringLiteral("Needs an open CFile: File > New or File > Open.")},
+            };
+            for (const auto &step : steps) {
+                enterState(mdi, step.state);
+                refreshFor(step.state);
+                QCoreApplication::processEvents();
+                const QString heard = copy ? copy->text(QAccessible::Description) : QStringLiteral("(no item)");
+                if (heard != step.reason || (copy && copy->state().disabled != !step.reason.isEmpty()))
+                    wrong << QStringLiteral("Edit > Copy in CFile state %1: \"%2\"").arg(int(step.state)).arg(heard);
+            }
+            enterState(mdi, CFileState::Empty);
+        }));
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("What assistive tools read:\n") + wrong.join(u'\n')));
+    }
+
     void everyItemActsOrSaysWhy()
     {
         Walk walk;
