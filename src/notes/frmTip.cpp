@@ -432,7 +432,7 @@ QString frmTip::saveRecoveryCopy(const QString &folder)
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder + QStringLiteral("/vantnots ") + stamp + QStringLiteral(" (") + QString::number(n) + QStringLiteral(").ini");
     QSaveFile out(path);
-    const bool ok = out.open(QIODevice::WriteOnly) && out.write(encodeNotes(notesText(), notesUtf8_)) >= 0 && out.commit();
+    const bool ok = out.open(QIODevice::WriteOnly) && out.write(notesFileBytes()) >= 0 && out.commit();
     // Nobody can answer the save question any more; the copy holds the changes.
     s.EntryDirty = s.StoreDirty = false;
     if (!ok) {

@@ -119,13 +119,21 @@ public:
     void askFmtErrs();
     // Stores a section read from the file, keeping a second one under a
     // taken key (storeSection); seeDupNotes says what became of them.
-    void storeSection(const QString &entry);
+    // Answers the key it was stored under.
+    QString storeSection(const QString &entry);
     void seeDupNotes();
     void seeNoNotsFile();
     // The notes file's path and the encoding it was read in.
     QString notesPath() const;
     // The store in the file's format.
     QString notesText();
+    // What a save writes: the store in the form of the file it was read
+    // from. The lines the reader passed over (before the first section,
+    // sections it could not read) stay where they stood, a section read and
+    // not changed is written as it stood, and a new or changed one in the
+    // file's line ends (those of its first line); a byte order mark stays.
+    // Without a file read, notesText() in UTF-8 or code page 1252.
+    QByteArray notesFileBytes() const;
 
     // --- the window ---
     void rstNotVars();
@@ -196,6 +204,17 @@ private:
         QString line;
     } fmtErrs_;
     QStringList dupNotes_;
+    // The notes file as read, in file order: lines stored as no note, and
+    // sections stored under a key with the entry they gave.
+    struct FilePiece {
+        QString key;          // empty: lines that are no note
+        QString entry;        // the entry the section gave when read
+        QString text;         // the lines as they stood, with their own line ends
+        bool asRead = true;   // false: the section went under another key
+    };
+    QList<FilePiece> filePieces_;
+    QString fileLineEnd_ = kCrLf;
+    bool fileBom_ = false;
 };
 
 } // namespace vt

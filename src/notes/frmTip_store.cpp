@@ -41,6 +41,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vt {
@@ -327,16 +328,31 @@ bool frmTip::LoadTips(const QString &path)
 {
     NotesSta &s = NotesState;
     s.KeyParseErr = 0;
+    filePieces_.clear();
+    fileLineEnd_ = kCrLf;
+    fileBom_ = false;
     if (path.isEmpty() || !QFileInfo(path).isFile() || !filExist(path))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QStringList lines = decodeNotes(file.readAll(), notesUtf8_).split(u'\n');
+    const QByteArray bytes = file.readAll();
     file.close();
+    const QString text = decodeNotes(bytes, notesUtf8_);
+    // The file's own form, which a save keeps: its line ends (those of its
+    // first line) and a byte order mark the decoder passes over.
+    if (const qsizetype lf = text.indexOf(u'\n'); lf >= 0)
+        fileLineEnd_ = lf > 0 && text.at(lf - 1) == u'\r' ? kCrLf : QStringLiteral("\n");
+    fileBom_ = notesUtf8_ && bytes.startsWith("\xEF\xBB\xBF") && !text.startsWith(QChar(0xFEFF));
+    // Each line as it stood, with its line end, and as the reader takes it.
+    QStringList raw = text.split(u'\n');
     // A final line break ends the last line; it does not start another.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (!raw.isEmpty() && raw.last().isEmpty())
+        raw.removeLast();
+    QStringList lines = raw;
+    const qsizetype ended = text.endsWith(u'\n') ? raw.size() : raw.size() - 1;
+    for (qsizetype i = 0; i < ended; ++i)
+        raw[i] += u'\n';
     for (QString &l : lines)
         if (l.endsWith(u'\r'))
             l.chop(1);
@@ -347,8 +363,30 @@ bool frmTip::LoadTips(const QString &path)
     int next = 0;
     QString section;
     int sectionStart = 0; // 0: no section collected
+    // The lines of the file the section being collected stands on.
+    int sectionFirst = 0;
+    int sectionLast = 0;
     bool skipping = false;
     s.InSection = false;
+    // The sections stored, where they stood in the file; a later system note
+    // under a taken key takes the earlier one's place, which is then dropped.
+    struct Stored {
+        int first;
+        int last;
+        FilePiece piece;
+        bool dropped = false;
+    };
+    QList<Stored> stored;
+    auto store = [&] {
+        const QString key = section.left(8);
+        const bool taken = Notes.contains(key);
+        const QString under = storeSection(section);
+        if (taken && under == key)
+            for (Stored &r : stored)
+                if (r.piece.key == key)
+                    r.dropped = true;
+        stored.append({sectionFirst, sectionLast, {under, under + section.mid(8), {}, under == key}});
+    };
     auto readLine = [&](QString &line) {
         if (next >= lines.size())
             return false;
@@ -362,9 +400,10 @@ bool frmTip::LoadTips(const QString &path)
     while (readLine(line)) {
         QString keyText;
         if (isTitleLine(line, &keyText)) {
+            const int titleAt = next - 1;
             skipping = false;
             if (s.InSection) {
-                storeSection(section);
+                store();
                 section.clear();
                 sectionStart = 0;
             }
@@ -385,6 +424,8 @@ bool frmTip::LoadTips(const QString &path)
                 s.KeyParseErr = 0;
                 s.InSection = true;
                 sectionStart = int(section.size());
+                sectionFirst = titleAt;
+                sectionLast = next - 1;
             } else {
                 seeFmtErr(2, lineNo, 1, ref);
             }
@@ -395,6 +436,7 @@ bool frmTip::LoadTips(const QString &path)
         if (!s.InSection || skipping)
             continue;
         section += line + kCrLf;
+        sectionLast = next - 1;
         if (section.size() - sectionStart > kSectionTextMax) {
             section.truncate(sectionStart + kSectionTextMax);
             section += kCrLf + QStringLiteral("Errot at line number (") + QString::number(lineNo)
@@ -403,7 +445,7 @@ bool frmTip::LoadTips(const QString &path)
                 + QStringLiteral("this includes Carriage-Returns and Line-Feeds") + kCrLf
                 + QStringLiteral("To reduce memory usage - text was truncated to ") + QString::number(kSectionTextMax)
                 + QStringLiteral(" characters per section.");
-            storeSection(section);
+            store();
             noteMax = std::max(noteMax, int(section.size()) + 10);
             section.clear();
             s.InSection = false;
@@ -411,7 +453,30 @@ bool frmTip::LoadTips(const QString &path)
         }
     }
     if (sectionStart > 0)
-        storeSection(section);
+        store();
+
+    // The file in pieces: every line either in a section stored as a note or
+    // among the lines kept as they stood.
+    std::stable_sort(stored.begin(), stored.end(), [](const Stored &a, const Stored &b) { return a.first < b.first; });
+    auto linesOf = [&](int first, int last) {
+        QString t;
+        for (int i = first; i <= last; ++i)
+            t += raw.at(i);
+        return t;
+    };
+    int at = 0;
+    for (Stored &r : stored) {
+        if (r.first > at)
+            filePieces_.append({{}, {}, linesOf(at, r.first - 1), true});
+        if (!r.dropped) {
+            r.piece.text = linesOf(r.first, r.last);
+            filePieces_.append(r.piece);
+        }
+        at = r.last + 1;
+    }
+    if (at < raw.size())
+        filePieces_.append({{}, {}, linesOf(at, int(raw.size()) - 1), true});
+
     s.NoteIndex = int16_t(Notes.count());
     if (fmtErrs_.lines > 0)
         askFmtErrs();
@@ -420,11 +485,11 @@ bool frmTip::LoadTips(const QString &path)
     return true;
 }
 
-void frmTip::storeSection(const QString &entry)
+QString frmTip::storeSection(const QString &entry)
 {
     const QString key = entry.left(8);
     if (Notes.add(key, entry))
-        return;
+        return key;
     // A second section under a key that an earlier one already has. A user
     // note moves to the first free number of its section, so that both texts
     // stay; a system note has only the one key, and the later section wins.
@@ -436,7 +501,7 @@ void frmTip::storeSection(const QString &entry)
             const QString free = noteKey8(p[0], p[1], p[2], d);
             if (Notes.add(free, free + entry.mid(8))) {
                 dupNotes_ << was + QStringLiteral(" was kept as ") + noteKeyText(p[0], p[1], p[2], d);
-                return;
+                return free;
             }
         }
     }
@@ -445,6 +510,7 @@ void frmTip::storeSection(const QString &entry)
     Notes.removeAt(at);
     Notes.insertBefore(at, key, entry);
     dupNotes_ << was + QStringLiteral(": the later section was kept");
+    return key;
 }
 
 void frmTip::seeDupNotes()
@@ -511,20 +577,71 @@ void frmTip::askFmtErrs()
     }
 }
 
+namespace {
+// One entry as a section of the notes file, every line ended by lineEnd.
+QString sectionText(const QString &entry, const QString &lineEnd)
+{
+    int p[4];
+    partsOf(entry, p);
+    QString body = entry.mid(8);
+    if (lineEnd != kCrLf)
+        body.replace(kCrLf, lineEnd);
+    QString out = QStringLiteral("<_") + noteKeyText(p[0], p[1], p[2], p[3]) + QStringLiteral("_>") + lineEnd + body;
+    if (!body.endsWith(lineEnd))
+        out += lineEnd;
+    return out;
+}
+} // namespace
+
 QString frmTip::notesText()
 {
     QString out;
+    for (int n = 1; n <= Notes.count(); ++n)
+        out += sectionText(Notes.item(n), kCrLf);
+    return out;
+}
+
+QByteArray frmTip::notesFileBytes() const
+{
+    // The file's sections that are still in the store, by key; the lines
+    // that are no note follow the section they followed in the file (the
+    // nearest one before them still kept), or come first.
+    QHash<QString, int> sectionOf;
+    QHash<int, QList<int>> linesAfter;
+    int kept = -1;
+    for (int i = 0; i < filePieces_.size(); ++i) {
+        const FilePiece &piece = filePieces_.at(i);
+        if (piece.key.isEmpty()) {
+            linesAfter[kept].append(i);
+        } else if (Notes.contains(piece.key)) {
+            sectionOf.insert(piece.key, i);
+            kept = i;
+        }
+    }
+    QString out;
+    // A last line that had no line end gets one when more follows it.
+    auto put = [&](const QString &text) {
+        if (!out.isEmpty() && !out.endsWith(u'\n'))
+            out += fileLineEnd_;
+        out += text;
+    };
+    for (const int i : linesAfter.value(-1))
+        put(filePieces_.at(i).text);
     for (int n = 1; n <= Notes.count(); ++n) {
         const QString entry = Notes.item(n);
-        int p[4];
-        partsOf(entry, p);
-        out += QStringLiteral("<_") + noteKeyText(p[0], p[1], p[2], p[3]) + QStringLiteral("_>") + kCrLf;
-        const QString body = entry.mid(8);
-        out += body;
-        if (!body.endsWith(kCrLf))
-            out += kCrLf;
+        const int i = sectionOf.value(entry.left(8), -1);
+        if (i >= 0 && filePieces_.at(i).asRead && filePieces_.at(i).entry == entry)
+            put(filePieces_.at(i).text);
+        else
+            put(sectionText(entry, fileLineEnd_));
+        if (i >= 0)
+            for (const int l : linesAfter.value(i))
+                put(filePieces_.at(l).text);
     }
-    return out;
+    QByteArray bytes = encodeNotes(out, notesUtf8_);
+    if (fileBom_ && notesUtf8_)
+        bytes.prepend("\xEF\xBB\xBF");
+    return bytes;
 }
 
 void frmTip::savNots()
@@ -551,7 +668,7 @@ void frmTip::savNots()
     // Written beside the old file and renamed over it, so that a failed write
     // never leaves a truncated notes file.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(encodeNotes(notesText(), notesUtf8_)) < 0 || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(notesFileBytes()) < 0 || !out.commit()) {
         fail();
         return;
     }

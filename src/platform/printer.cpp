@@ -133,6 +133,39 @@ bool pdfWhole(const QString &path)
     return ::fsync(f.handle()) == 0 || errno == EINVAL;
 }
 
+// Takes the first free name of path, "name (2).pdf", "name (3).pdf" and on,
+// by making the file: the system makes it only where nothing is (not even a
+// link), so a name that another program took a moment before is passed by,
+// and no file of anybody's is ever opened. The file is left empty for the
+// job to write.
+QString claimFreeName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    constexpr int kMost = 9999;
+    for (int n = 1; n <= kMost; ++n) {
+        const QString candidate =
+            n == 1 ? path : info.dir().filePath(stem + QStringLiteral(" (") + QString::number(n) + u')' + suffix);
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            printerError(QStringLiteral("the PDF file ") + QDir::toNativeSeparators(candidate)
+                         + QStringLiteral(" cannot be written (") + QString::fromLocal8Bit(std::strerror(errno))
+                         + QStringLiteral("). Nothing was printed."));
+    }
+    printerError(QStringLiteral("the folder ") + QDir::toNativeSeparators(info.absolutePath())
+                 + QStringLiteral(" holds ") + QString::number(kMost) + QStringLiteral(" files named like ")
+                 + QDir::toNativeSeparators(path)
+                 + QStringLiteral(" already. Nothing was printed; move earlier prints away or choose another file in "
+                                  "File > Print > Printer."));
+}
+
 // The printer must go before the application object does.
 void dropPrinter() { slot().reset(); }
 
@@ -233,6 +266,7 @@ PrintJob::~PrintJob()
 {
     if (active() || written_)
         trapErrors([this] { abort(); });
+    restoreFileName();
 }
 
 bool PrintJob::active() const { return painter_ && painter_->isActive(); }
@@ -244,15 +278,19 @@ QPainter &PrintJob::painter()
     return *painter_;
 }
 
-void PrintJob::begin(const QString &documentName)
+void PrintJob::begin(const QString &documentName, ExistingPdf existing)
 {
     if (active())
         printerError(QStringLiteral("a document is already open."));
     if (!documentName.isEmpty())
         printer_.setDocName(documentName);
+    file_.clear();
     if (printsToFile(printer_)) {
-        if (printer_.outputFileName().isEmpty())
+        if (printer_.outputFileName().isEmpty()) {
+            // The program's own choice of name: it never replaces a file.
             printer_.setOutputFileName(defaultPdfFile());
+            existing = ExistingPdf::NextFreeName;
+        }
         // A folder is never made behind the user's back: a mistyped name
         // would leave the file where nobody looks.
         const QFileInfo file(printer_.outputFileName());
@@ -261,22 +299,30 @@ void PrintJob::begin(const QString &documentName)
                          + QStringLiteral(" of the PDF file ") + QDir::toNativeSeparators(file.absoluteFilePath())
                          + QStringLiteral(" does not exist. Nothing was printed; choose another file in File > Print > "
                                           "Printer."));
+        if (existing == ExistingPdf::NextFreeName) {
+            const QString claimed = claimFreeName(printer_.outputFileName());
+            // Made by this job: it goes again if the job fails.
+            written_ = plainFile(claimed);
+            printerFile_ = printer_.outputFileName();
+            printer_.setOutputFileName(claimed);
+        }
+        file_ = printer_.outputFileName();
     }
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(&printer_)) {
         painter_.reset();
         if (printsToFile(printer_)) {
-            const QString file = QDir::toNativeSeparators(printer_.outputFileName());
+            const QString file = QDir::toNativeSeparators(file_);
             bool full = false;
             // The file could not be opened: the system's reason from a try of our own.
-            QFile probe(printer_.outputFileName());
+            QFile probe(file_);
             const bool existed = probe.exists();
             QString why;
             if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
                 why = probe.errorString();
             else {
                 probe.close();
-                why = writeProblem(printer_.outputFileName(), &full);
+                why = writeProblem(file_, &full);
                 if (!existed)
                     probe.remove();
             }
@@ -288,7 +334,7 @@ void PrintJob::begin(const QString &documentName)
     }
     // The file is the job's now: made by it, or emptied by it if it was there.
     if (printsToFile(printer_))
-        written_ = plainFile(printer_.outputFileName());
+        written_ = plainFile(file_);
     pages_ = 1;
 }
 
@@ -300,7 +346,7 @@ void PrintJob::newPage()
         const QString otherwise = QStringLiteral("the printer ") + printerDeviceName(printer_)
             + QStringLiteral(" cannot start a new page.");
         if (printsToFile(printer_))
-            fileError(printer_.outputFileName(), otherwise);
+            fileError(file_, otherwise);
         printerError(otherwise);
     }
     ++pages_;
@@ -316,19 +362,19 @@ void PrintJob::end()
         + printerDeviceName(printer_) + QStringLiteral(".");
     if (!ok || printer_.printerState() == QPrinter::Error) {
         if (printsToFile(printer_))
-            fileError(printer_.outputFileName(), otherwise);
+            fileError(file_, otherwise);
         printerError(otherwise);
     }
     // The PDF writer does not tell when its bytes did not reach the disk:
     // the file is checked before the job counts as printed. A device named
     // as the output cannot be read back; it is tried with a write instead.
     if (printsToFile(printer_)) {
-        const QString path = printer_.outputFileName();
         bool full = false;
-        if (written_ ? plainFile(path) != written_ || !pdfWhole(path) : !writeProblem(path, &full).isEmpty())
-            fileError(path, otherwise);
+        if (written_ ? plainFile(file_) != written_ || !pdfWhole(file_) : !writeProblem(file_, &full).isEmpty())
+            fileError(file_, otherwise);
     }
     written_.reset();
+    restoreFileName();
 }
 
 void PrintJob::abort()
@@ -341,15 +387,23 @@ void PrintJob::abort()
         painter_.reset();
     }
     removeWritten();
+    restoreFileName();
 }
 
 void PrintJob::removeWritten()
 {
     // Only the plain file this job opened goes: a device named as the output
     // (/dev/full), a link, or a file put there since, stays.
-    if (written_ && plainFile(printer_.outputFileName()) == written_)
-        QFile::remove(printer_.outputFileName());
+    if (written_ && plainFile(file_) == written_)
+        QFile::remove(file_);
     written_.reset();
+}
+
+void PrintJob::restoreFileName()
+{
+    // Only once the document is over: a printer refuses a new name mid-job.
+    if (printerFile_ && !active())
+        printer_.setOutputFileName(*std::exchange(printerFile_, std::nullopt));
 }
 
 namespace printer_testing {

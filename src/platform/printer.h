@@ -40,6 +40,13 @@ bool printsToFile(const QPrinter &printer);
 // documents folder that does not exist.
 QString defaultPdfFile();
 
+// What a job that writes a PDF file does with a file already at the
+// printer's file name: replace it (a file the user chose to print into), or
+// leave it and write the first free name beside it, "name (2).pdf",
+// "name (3).pdf" and on (a name the program chose, where an earlier print
+// the user kept may lie).
+enum class ExistingPdf { Replace, NextFreeName };
+
 // Orientation as the program numbers it: 1 portrait, 2 landscape.
 int printerOrientation(const QPrinter &printer);
 // Anything but 2 is portrait.
@@ -71,8 +78,12 @@ public:
     // Starts the document; the first page is open afterwards. A printer that
     // writes a file whose folder does not exist refuses, naming the folder.
     // A file that cannot be written (a full disk among others) is named with
-    // the system's reason, at the start, a new page or the end.
-    void begin(const QString &documentName = {});
+    // the system's reason, at the start, a new page or the end. With
+    // NextFreeName the free name is taken by making the file, never by
+    // looking first, so two programs printing at once never share one; the
+    // printer keeps its own file name, fileName() tells the one written.
+    // A printer with no file name writes defaultPdfFile() that way.
+    void begin(const QString &documentName = {}, ExistingPdf existing = ExistingPdf::Replace);
     void newPage();
     // Ends the document, which sends it to the printer (or finishes the file).
     // A PDF file is read back (never written to) to check that it is whole
@@ -86,13 +97,19 @@ public:
 
     bool active() const;
     int pages() const { return pages_; }
+    // The PDF file this job writes or wrote; empty for a device.
+    QString fileName() const { return file_; }
     QPainter &painter();
     QPrinter &printer() { return printer_; }
 
 private:
     void removeWritten();
+    // Gives the printer back the file name it had before a free name was taken.
+    void restoreFileName();
 
     QPrinter &printer_;
+    QString file_;
+    std::optional<QString> printerFile_;
     std::unique_ptr<QPainter> painter_;
     int pages_ = 0;
     // The plain file this job opened for writing (device and inode), until

@@ -798,7 +798,7 @@ void frmXBoxPrn::cmdPrint_Click()
     setPrinterOrientation(printer, prvOrient);
     preparePrinter(printer);
     PrintJob job(printer);
-    job.begin(printTitle(ActiveForm()->Caption()));
+    job.begin(printTitle(ActiveForm()->Caption()), existingPdf());
     const double dpiX = printer.resolution();
     const double dpiY = printer.resolution();
     // The page at its own size: twips on the printer, from the printable corner.
@@ -806,7 +806,7 @@ void frmXBoxPrn::cmdPrint_Click()
     job.painter().setRenderHint(QPainter::SmoothPixmapTransform);
     job.painter().drawImage(target, picP->image);
     job.end();
-    tellPrinted(printer, 1);
+    tellPrinted(job);
 }
 
 void frmXBoxPrn::cmdClose_Click()

@@ -120,6 +120,15 @@ QString printFileName()
     return stored.trimmed().isEmpty() ? defaultPdfFile() : stored;
 }
 
+ExistingPdf existingPdf()
+{
+    // A file chosen in the printer dialog was the user's own choice (the
+    // dialog asked before it took a file that exists); the program's default
+    // name never replaces an earlier print the user kept.
+    return GetSetting(AppTitle, kSection, kPrintFile).trimmed().isEmpty() ? ExistingPdf::NextFreeName
+                                                                            : ExistingPdf::Replace;
+}
+
 void preparePrinter(QPrinter &printer)
 {
     if (!printsToFile(printer))
@@ -131,15 +140,16 @@ void preparePrinter(QPrinter &printer)
     printer.setOutputFileName(appliedFile());
 }
 
-void tellPrinted(QPrinter &printer, int pages)
+void tellPrinted(PrintJob &job)
 {
     frmMDI *mdi = frmMDI::instance();
     if (!mdi || !mdi->SXB)
         return;
+    const int pages = job.pages();
     QString text = QString::number(pages) + (pages == 1 ? QStringLiteral(" page") : QStringLiteral(" pages"));
-    text += printsToFile(printer) ? QStringLiteral(" printed to the PDF file ")
-                                        + QDir::toNativeSeparators(QFileInfo(printer.outputFileName()).absoluteFilePath())
-                                  : QStringLiteral(" sent to ") + printerDeviceName(printer);
+    text += !job.fileName().isEmpty()
+        ? QStringLiteral(" printed to the PDF file ") + QDir::toNativeSeparators(QFileInfo(job.fileName()).absoluteFilePath())
+        : QStringLiteral(" sent to ") + printerDeviceName(job.printer());
     std::fprintf(stderr, "vantrell: %s\n", qPrintable(text));
     // Kept until the next message: a job that ends while the user looks
     // elsewhere still says where it went.
@@ -198,7 +208,7 @@ void PrintRTF(RichTextBox *box, int32_t &left, int32_t &top, int32_t &right, int
         const frmDocument *doc = ActiveForm();
         const QString name = printTitle(doc && doc->rtfText == box ? doc->Caption() : QStringLiteral("CFile"));
         JobProgress progress(pages, name);
-        job.begin(name);
+        job.begin(name, existingPdf());
         int at = 0;
         for (int page = 1;; ++page) {
             if (!progress.step(page) || !guard) {
@@ -214,7 +224,7 @@ void PrintRTF(RichTextBox *box, int32_t &left, int32_t &top, int32_t &right, int
             job.newPage();
         }
         job.end();
-        tellPrinted(printer, job.pages());
+        tellPrinted(job);
     });
     if (guard)
         guard->FormatRangeDone();

@@ -3,6 +3,8 @@
 // with those margins.
 #pragma once
 
+#include "platform/printer.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -34,9 +36,14 @@ int marginTwips(int32_t thousandths);
 void preparePrinter(QPrinter &printer);
 // The file a file printer writes to.
 QString printFileName();
-// Tells the user where a finished job went: the main window's status bar,
-// until its next message, and a line on standard error, the program's log.
-void tellPrinted(QPrinter &printer, int pages);
+// What a print does with a file already at printFileName(): the default file
+// is never replaced (the print takes the next free name beside it); a file
+// chosen in the printer dialog is replaced, as chosen there.
+ExistingPdf existingPdf();
+// Tells the user where a finished job went (the file it wrote, or the
+// printer): the main window's status bar, until its next message, and a line
+// on standard error, the program's log.
+void tellPrinted(PrintJob &job);
 // A printed CFile's title (the PDF's Title, the job's name): its name
 // without the folder.
 QString printTitle(const QString &caption);

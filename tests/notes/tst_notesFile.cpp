@@ -305,6 +305,102 @@ private slots:
                                                  "<:New User Reference Added {1.0.0.1}:>\r\nmine\r\n"));
     }
 
+    // A notes file edited by hand keeps its own form when a note is added
+    // and saved: the lines before the first section, lines the reader could
+    // not take, its line ends (the new section gets those of the first
+    // line), a byte order mark, a last line without a line end, and a
+    // section too long to show whole. The new note is added after the last
+    // section, so the file is the original bytes with the new section after.
+    void handEditedFileKeepsItsForm_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("lineEnd");
+        QString big;
+        for (int i = 0; i < 120; ++i)
+            big += QString(98, u'x') + u'\n';
+        QTest::newRow("comment before the first section, LF")
+            << QByteArray("# my notes, edited by hand\n\n<_5.0.0.0_>\n<:five:>\nsystem five\n") << QByteArray("\n");
+        QTest::newRow("comment before the first section, CR LF")
+            << QByteArray("; kept\r\n<_4.0.0.0_>\r\n<:four:>\r\nfour\r\n<_5.0.0.0_>\r\n<:five:>\r\nfive\r\n")
+            << QByteArray("\r\n");
+        QTest::newRow("mixed line ends, LF first")
+            << QByteArray("# c\n<_4.0.0.0_>\r\n<:four:>\r\nfour\n<_5.0.0.0_>\n<:five:>\r\nfive\r\n") << QByteArray("\n");
+        QTest::newRow("mixed line ends, CR LF first")
+            << QByteArray("<_4.0.0.0_>\r\n<:four:>\nfour\n\n<_5.0.0.0_>\n<:five:>\nfive\n") << QByteArray("\r\n");
+        QTest::newRow("lines the reader skips between sections")
+            << QByteArray("<_4.0.0.0_>\n<:four:>\nfour\n<_4.5_>\nnot a note\n<_4.0.0.9_>\nno reference line\n"
+                          "<_5.0.0.0_>\n<:five:>\nfive\n")
+            << QByteArray("\n");
+        QTest::newRow("no line end after the last line")
+            << QByteArray("# c\n<_5.0.0.0_>\n<:five:>\nlast line") << QByteArray("\n");
+        QTest::newRow("byte order mark, UTF-8")
+            << QByteArray("\xEF\xBB\xBF# caf\xC3\xA9\n<_5.0.0.0_>\n<:five:>\n\xE2\x82\xAC\n") << QByteArray("\n");
+        QTest::newRow("a section too long to show whole")
+            << QByteArray("<_4.0.0.0_>\n<:big:>\n" + big.toLatin1() + "<_5.0.0.0_>\n<:five:>\nfive\n")
+            << QByteArray("\n");
+    }
+    void handEditedFileKeepsItsForm()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, lineEnd);
+        frmTip *tip = loadTip(file);
+        QStringList before;
+        for (int n = 1; n <= tip->Notes.count(); ++n)
+            before << tip->Notes.item(n);
+        tip->seeXNots(5, 0, 0, 0, 0, 0);
+        tip->cmdEdit_Click(0); // Add: 5.0.0.1, after the last section
+        QCOMPARE(NotesState.NoteKeyText, QStringLiteral("5.0.0.1"));
+        tip->txtNotex->setPlainText(QStringLiteral("mine"));
+        tip->cmdEdit_Click(4); // Save
+        QVERIFY(!NotesState.StoreDirty);
+        const QByteArray section = "<_5.0.0.1_>" + lineEnd + "<:New User Reference Added {5.0.0.1}:>" + lineEnd
+            + "mine" + lineEnd;
+        QCOMPARE(vttest::readNotes(), file + (file.endsWith('\n') ? QByteArray() : lineEnd) + section);
+
+        // Read again, it gives the same notes and the new one.
+        tip = loadTip(vttest::readNotes());
+        QStringList after;
+        for (int n = 1; n <= tip->Notes.count(); ++n)
+            after << tip->Notes.item(n);
+        QCOMPARE(after, before << QStringLiteral("05000001<:New User Reference Added {5.0.0.1}:>\r\nmine\r\n"));
+    }
+
+    // The file as the program ships it saves exactly as it always did: the
+    // store written whole in CR LF, which is the file and the new section.
+    void shippedFileSavesAsBefore()
+    {
+        QFile shipped(resourcesFolder() + QStringLiteral("/vantnots.ini"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray bytes = shipped.readAll();
+        frmTip *tip = loadTip(bytes);
+        QVERIFY(answers::asked().isEmpty());
+        tip->seeXNots(90, 1, 0, 0, 0, 0);
+        tip->cmdEdit_Click(0);
+        QCOMPARE(NotesState.NoteKeyText, QStringLiteral("90.1.0.1"));
+        tip->txtNotex->setPlainText(QStringLiteral("mine"));
+        tip->cmdEdit_Click(4);
+        const QByteArray saved = vttest::readNotes();
+        QCOMPARE(saved, bytes + "<_90.1.0.1_>\r\n<:New User Reference Added {90.1.0.1}:>\r\nmine\r\n");
+        QCOMPARE(saved, encodeNotes(tip->notesText(), false));
+    }
+
+    // Changed and deleted notes of a file edited by hand: a changed note is
+    // written in the file's line ends, the lines the reader skipped after a
+    // deleted note stay where they stood.
+    void changedNotesKeepTheFilesForm()
+    {
+        frmTip *tip = loadTip("# mine\n<_5.0.0.0_>\n<:five:>\nfive\n<_5.0.0.1_>\n<:u1:>\nfirst\n"
+                              "<_5.0.0.9_>\nno reference here\n<_5.0.0.2_>\n<:u2:>\nsecond\n");
+        tip->seeXNots(5, 0, 0, 1, 0, 0);
+        tip->cmdEdit_Click(2); // Delete
+        tip->seeXNots(5, 0, 0, 2, 0, 0);
+        tip->cmdEdit_Click(1); // Edit
+        tip->txtNotex->setPlainText(QStringLiteral("changed\nover two lines"));
+        tip->cmdEdit_Click(4);
+        QCOMPARE(vttest::readNotes(), QByteArray("# mine\n<_5.0.0.0_>\n<:five:>\nfive\n<_5.0.0.9_>\nno reference here\n"
+                                                 "<_5.0.0.2_>\n<:u2:>\nchanged\nover two lines\n"));
+    }
+
     void backupNumbering()
     {
         frmTip *tip = loadTip("<_1.0.0.0_>\r\n<::>\r\n");

@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStandardPaths>
@@ -186,6 +185,43 @@ frmXBoxPrn *openPreview()
     return frmXBoxPrn::instance();
 }
 
+// A home folder of the test's own while it lives, so that no real documents
+// folder is touched.
+class OwnHome {
+public:
+    explicit OwnHome(const QString &home)
+        : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")),
+          configSet_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    {
+        QDir().mkpath(home);
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    }
+    ~OwnHome()
+    {
+        qputenv("HOME", home_);
+        if (configSet_)
+            qputenv("XDG_CONFIG_HOME", config_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
+    OwnHome(const OwnHome &) = delete;
+    OwnHome &operator=(const OwnHome &) = delete;
+
+private:
+    QByteArray home_;
+    QByteArray config_;
+    bool configSet_;
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString statusText() { return frmMDI::get()->SXB->currentMessage(); }
+
 } // namespace
 
 class TestPrint : public QObject {
@@ -345,22 +381,9 @@ private slots:
     void fileGoesToTheDocumentsFolderByDefault()
     {
         DeleteSetting(AppTitle, QStringLiteral("frmMDI"), QStringLiteral("PrintFile"));
-        // A home of the test's own, so that no real documents folder is touched.
-        const QByteArray home = qgetenv("HOME");
-        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
-        const bool configSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("HOME", dir->filePath(QStringLiteral("home")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", dir->filePath(QStringLiteral("home/.config")).toLocal8Bit());
-        const auto restore = qScopeGuard([&] {
-            qputenv("HOME", home);
-            if (configSet)
-                qputenv("XDG_CONFIG_HOME", config);
-            else
-                qunsetenv("XDG_CONFIG_HOME");
-        });
+        const OwnHome home(dir->filePath(QStringLiteral("home")));
         // Without a documents folder the file goes to the home folder; no
         // folder is made for it.
-        QDir().mkpath(dir->filePath(QStringLiteral("home")));
         QCOMPARE(defaultPdfFile(), dir->filePath(QStringLiteral("home/Vantrell print.pdf")));
         QDir().mkpath(dir->filePath(QStringLiteral("home/Documents")));
         const QString expected = defaultPdfFile();
@@ -372,8 +395,93 @@ private slots:
         if (havePoppler())
             QCOMPARE(pdfPages(expected), 1); // a short CFile is one sheet
         // The status bar says where the file went, until its next message.
-        QCOMPARE(frmMDI::get()->SXB->currentMessage(),
-                 QStringLiteral("1 page printed to the PDF file ") + QDir::toNativeSeparators(expected));
+        QCOMPARE(statusText(), QStringLiteral("1 page printed to the PDF file ") + QDir::toNativeSeparators(expected));
+    }
+
+    // The default file never replaces a file that is there (an earlier print
+    // the user kept, or anything else at that name, a link to nowhere too):
+    // the print takes the first free name beside it, and the status bar
+    // names that one.
+    void defaultFileReplacesNothing_data()
+    {
+        QTest::addColumn<QStringList>("there");
+        QTest::addColumn<bool>("linkFirst"); // the first name is a link to a file that does not exist
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("an earlier print") << QStringList{"Vantrell print.pdf"} << false << "Vantrell print (2).pdf";
+        QTest::newRow("two earlier prints") << QStringList{"Vantrell print.pdf", "Vantrell print (2).pdf"} << false
+                                            << "Vantrell print (3).pdf";
+        QTest::newRow("a gap is taken") << QStringList{"Vantrell print.pdf", "Vantrell print (3).pdf"} << false
+                                        << "Vantrell print (2).pdf";
+        QTest::newRow("a link to nowhere") << QStringList{"Vantrell print.pdf"} << true << "Vantrell print (2).pdf";
+    }
+    void defaultFileReplacesNothing()
+    {
+        QFETCH(QStringList, there);
+        QFETCH(bool, linkFirst);
+        QFETCH(QString, expected);
+        DeleteSetting(AppTitle, QStringLiteral("frmMDI"), QStringLiteral("PrintFile"));
+        const OwnHome home(dir->filePath(QStringLiteral("home")));
+        const QDir docs(dir->filePath(QStringLiteral("home/Documents")));
+        QVERIFY(docs.mkpath(QStringLiteral(".")));
+        const QString nowhere = docs.filePath(QStringLiteral("nowhere.pdf"));
+        for (int i = 0; i < there.size(); ++i) {
+            if (i == 0 && linkFirst) {
+                QVERIFY(QFile::link(nowhere, docs.filePath(there[i])));
+                continue;
+            }
+            QFile f(docs.filePath(there[i]));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept: " + there[i].toUtf8());
+        }
+        newCFile(lines(1, 5));
+        trigger("mnuFilePrintNow");
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(" | ")));
+        for (int i = 0; i < there.size(); ++i)
+            if (!(i == 0 && linkFirst))
+                QCOMPARE(contents(docs.filePath(there[i])), "kept: " + there[i].toUtf8());
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QVERIFY(contents(docs.filePath(expected)).startsWith("%PDF"));
+        QCOMPARE(statusText(),
+                 QStringLiteral("1 page printed to the PDF file ") + QDir::toNativeSeparators(docs.filePath(expected)));
+    }
+
+    // Print after print with the default file: each takes the next name; a
+    // failed one leaves nothing and its name is taken by the next. The
+    // printer dialog still shows the default file and makes no setting of a
+    // numbered name, so prints after it are numbered on.
+    void defaultFilePrintsNumberOn()
+    {
+        DeleteSetting(AppTitle, QStringLiteral("frmMDI"), QStringLiteral("PrintFile"));
+        const OwnHome home(dir->filePath(QStringLiteral("home")));
+        const QDir docs(dir->filePath(QStringLiteral("home/Documents")));
+        QVERIFY(docs.mkpath(QStringLiteral(".")));
+        int n = 0;
+        cfileOfPages(2, printRect(), &n);
+        trigger("mnuFilePrintNow");
+        trigger("mnuFilePrintNow");
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(" | ")));
+        QCOMPARE(docs.entryList(QDir::Files, QDir::Name), QStringList({"Vantrell print (2).pdf", "Vantrell print.pdf"}));
+        const QByteArray first = contents(docs.filePath(QStringLiteral("Vantrell print.pdf")));
+
+        printer_testing::failNextNewPage();
+        trigger("mnuFilePrintNow");
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts()[0].contains(QStringLiteral("cannot start a new page")), qPrintable(boxTexts()[0]));
+        QCOMPARE(docs.entryList(QDir::Files, QDir::Name), QStringList({"Vantrell print (2).pdf", "Vantrell print.pdf"}));
+
+        answers::queue(QStringLiteral("OK"));
+        trigger("mnuPrintSetup");
+        QCOMPARE(answers::last().question.kind, QStringLiteral("printer"));
+        QCOMPARE(GetSetting(AppTitle, QStringLiteral("frmMDI"), QStringLiteral("PrintFile")), QString());
+        QCOMPARE(Printer().outputFileName(), defaultPdfFile());
+        trigger("mnuFilePrintNow");
+        QCOMPARE(boxTexts().size(), 1);
+        QCOMPARE(docs.entryList(QDir::Files, QDir::Name),
+                 QStringList({"Vantrell print (2).pdf", "Vantrell print (3).pdf", "Vantrell print.pdf"}));
+        QCOMPARE(contents(docs.filePath(QStringLiteral("Vantrell print.pdf"))), first);
+        QVERIFY(statusText().endsWith(QStringLiteral("Vantrell print (3).pdf")));
+        if (havePoppler())
+            QCOMPARE(pdfPages(docs.filePath(QStringLiteral("Vantrell print (3).pdf"))), 2);
     }
 
     // File > Print > Printer chooses the PDF file: the dialog shows the file
@@ -394,6 +502,17 @@ private slots:
         QVERIFY(QFile::exists(chosen));
         QVERIFY(!QFile::exists(pdf));
         QVERIFY(frmMDI::get()->SXB->currentMessage().endsWith(QDir::toNativeSeparators(chosen)));
+        // The file chosen there is where prints go, as chosen: the next print
+        // replaces it and takes no other name.
+        {
+            QFile f(chosen);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an older print");
+        }
+        trigger("mnuFilePrintNow");
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(" | ")));
+        QVERIFY(contents(chosen).startsWith("%PDF"));
+        QCOMPARE(QDir(dir->filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList({"range, day 2.pdf"}));
 
         // A file in a folder that does not exist is named as such at once.
         answers::queue(QStringLiteral("OK,file=") + dir->filePath(QStringLiteral("nowhere/print.pdf")));
