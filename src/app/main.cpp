@@ -6,9 +6,13 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -35,16 +39,19 @@ const char usage[] =
 
 // The value of one of Qt's options that take the next argument ("-platform
 // offscreen", also written with two dashes), or null when it is not given.
+// As in Qt, the last one given counts, and a value is never taken for an
+// option of its own.
 const char *optionValue(int argc, char **argv, const char *name)
 {
+    const char *value = nullptr;
     for (int i = 1; i + 1 < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] == '-' && arg[1] == '-')
             ++arg;
         if (std::strcmp(arg, name) == 0)
-            return argv[i + 1];
+            value = argv[++i];
     }
-    return nullptr;
+    return value;
 }
 
 // Qt would abort with a message about reinstalling; say what is missing.
@@ -58,33 +65,84 @@ bool displayAvailable(int argc, char **argv)
     return optionValue(argc, argv, "-platform") || optionValue(argc, argv, "-display");
 }
 
-// Where Qt will open its windows on an X server (its default platform here,
-// or one named), the name of that display; else null, and Qt's own platform
-// is left to say what it finds.
-const char *xDisplayToOpen(int argc, char **argv)
+// Whether one entry of Qt's platform list names its X platform: "xcb", in any
+// case, with or without options after a colon ("xcb:nogl").
+bool namesX(std::string_view entry)
+{
+    const std::string_view name = entry.substr(0, entry.find(':'));
+    return name.size() == 3 && std::equal(name.begin(), name.end(), "xcb", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// The connection of the display check, held until Qt has made its own: an X
+// server whose last client leaves resets, and refuses connections while it
+// does (a bare Xvfb does so), so a check that let go at once could make Qt's
+// connection fail and abort.
+class XProbe {
+public:
+    XProbe() = default;
+    XProbe(const XProbe &) = delete;
+    XProbe &operator=(const XProbe &) = delete;
+    ~XProbe() { release(); }
+    // Whether an X server answers on `display` and lets this program in.
+    bool open(const char *display)
+    {
+        release();
+        c_ = xcb_connect(display, nullptr);
+        if (xcb_connection_has_error(c_) == 0)
+            return true;
+        release();
+        return false;
+    }
+    void release()
+    {
+        if (c_)
+            xcb_disconnect(c_);
+        c_ = nullptr;
+    }
+
+private:
+    xcb_connection_t *c_ = nullptr;
+};
+
+// Whether Qt would end on its X platform for want of a display: every
+// platform it would try, in order, is X (the one of -platform, else the list
+// of QT_QPA_PLATFORM, separated by ';', else its default, X here) and no X
+// display opens. `display` is then the display tried, empty when none is set
+// (neither DISPLAY nor -display). A Wayland session or another platform
+// named first is left to Qt. A display that opens is held open in `probe`.
+bool xDisplayFails(int argc, char **argv, std::string *display, XProbe *probe)
 {
     const char *platform = optionValue(argc, argv, "-platform");
     if (!platform)
         platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform) {
-        if (std::strncmp(platform, "xcb", 3) != 0)
-            return nullptr;
-    } else if (const char *wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) {
-        return nullptr; // a Wayland session: Qt may well choose it
+    std::string_view platforms = platform ? platform : "";
+    if (platforms.empty()) {
+        if (const char *wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+            return false; // a Wayland session: Qt may well choose it
+        platforms = "xcb";
     }
-    if (const char *named = optionValue(argc, argv, "-display"))
-        return named;
-    const char *display = std::getenv("DISPLAY");
-    return display && *display ? display : nullptr;
-}
-
-// Whether an X server answers on `display` and lets this program in.
-bool xDisplayOpens(const char *display)
-{
-    xcb_connection_t *c = xcb_connect(display, nullptr);
-    const bool ok = xcb_connection_has_error(c) == 0;
-    xcb_disconnect(c);
-    return ok;
+    const char *named = optionValue(argc, argv, "-display");
+    if (!named)
+        named = std::getenv("DISPLAY");
+    *display = named ? named : "";
+    bool triedX = false;
+    while (!platforms.empty()) {
+        const size_t end = platforms.find(';');
+        const std::string_view entry = platforms.substr(0, end);
+        platforms = end == std::string_view::npos ? std::string_view() : platforms.substr(end + 1);
+        if (entry.empty())
+            continue;
+        if (!namesX(entry))
+            return false;
+        if (triedX)
+            continue; // the same display again
+        triedX = true;
+        if (!display->empty() && probe->open(display->c_str()))
+            return false;
+    }
+    return triedX;
 }
 
 } // namespace
@@ -109,17 +167,25 @@ int main(int argc, char **argv)
                    stderr);
         return 1;
     }
-    if (const char *display = xDisplayToOpen(argc, argv); display && !xDisplayOpens(display)) {
-        std::fprintf(stderr,
-                     "vantrell: cannot open the display \"%s\" (no X server answers there, or it refused the "
-                     "connection); start Vantrell from a desktop session, or set DISPLAY to a running X server "
-                     "(for example `Xvfb :5 &` and DISPLAY=:5).\n",
-                     display);
+    XProbe probe;
+    if (std::string display; xDisplayFails(argc, argv, &display, &probe)) {
+        if (display.empty())
+            std::fputs("vantrell: no X display to open: the X platform is asked for, but DISPLAY is not set; start "
+                       "Vantrell from a desktop session (or over ssh -X), or set DISPLAY to a running X server (for "
+                       "example `Xvfb :5 &` and DISPLAY=:5).\n",
+                       stderr);
+        else
+            std::fprintf(stderr,
+                         "vantrell: cannot open the display \"%s\" (no X server answers there, or it refused the "
+                         "connection); start Vantrell from a desktop session, or set DISPLAY to a running X server "
+                         "(for example `Xvfb :5 &` and DISPLAY=:5).\n",
+                         display.c_str());
         return 1;
     }
     // The end of the session may come while Qt itself is still starting.
     vt::catchQuitSignals();
     QApplication app(argc, argv);
+    probe.release();
     // Qt has taken its own options out of the arguments; whatever else looks
     // like an option is none of the program's, and would otherwise be taken
     // for a file name.

@@ -1,10 +1,15 @@
 // Workbook files through the module that holds their reader and writer
 // (src/sheet/module): loaded at the first read or write, so that start-up
 // does not load the file libraries. Beside the program in its build folder,
-// else in the installed library folder.
+// else in the installed library folder. The file is looked at before it is
+// loaded: only a whole module of this very build is loaded, since loading a
+// file cut short ends the process (SIGBUS) and another build's module does
+// not fit this program.
 #include "sheet/spreadsheet_data.h"
+#include "sheet/spreadsheet_modulefile.h"
 
 #include "vt_paths.h"
+#include "vt_xlsx_id.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,14 +50,41 @@ QString modulePath()
     return QStringLiteral(VT_XLSX_MODULE_INSTALLED) + u'/' + name;
 }
 
+// Why the module file at `path` must not be loaded, as a sentence for the
+// user; empty when it is whole and of this build.
+QString refusal(const QString &path)
+{
+    const ModuleFile f = inspectModuleFile(QFile::encodeName(path).toStdString());
+    switch (f.state) {
+    case ModuleFile::Whole:
+        if (f.buildId == VT_XLSX_MODULE_BUILD_ID)
+            return {};
+        return path + QStringLiteral(" belongs to another build of Vantrell; install Vantrell again.");
+    case ModuleFile::Missing:
+        return path + QStringLiteral(" is missing; install Vantrell again.");
+    case ModuleFile::Unreadable:
+        return path + QStringLiteral(" cannot be read (") + QString::fromLocal8Bit(f.reason.c_str())
+               + QStringLiteral("); install Vantrell again.");
+    case ModuleFile::NotAModule:
+        return path + QStringLiteral(" is not a module this program can load; install Vantrell again.");
+    case ModuleFile::CutShort:
+        return path + QStringLiteral(" is incomplete (a copy or an install that was cut short); install Vantrell again.");
+    }
+    return {};
+}
+
 const Module &module()
 {
     static Module m;
     static std::once_flag once;
     std::call_once(once, [] {
+        const QString path = modulePath();
+        m.problem = refusal(path);
+        if (!m.problem.isEmpty())
+            return;
         // Kept loaded to the end: unloading it would unmap code that the
         // libraries' own exit handlers still need.
-        m.lib.setFileName(modulePath());
+        m.lib.setFileName(path);
         m.lib.setLoadHints(QLibrary::PreventUnloadHint);
         if (!m.lib.load()) {
             m.problem = m.lib.errorString();

@@ -15,6 +15,8 @@
 #include "sheet/spreadsheet_data.h"
 #include "shell/modShared.h"
 #include "shell/modStartNbrs.h"
+#include "common/files.h"
+#include "common/modulefixture.h"
 #include "common/xlfixture.h"
 
 using namespace vt;
@@ -59,8 +61,10 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Set in a copy of this test program run where the workbook file module
-// cannot be loaded.
+QByteArray mapsOfThisProcess() { return bytesOf(QStringLiteral("/proc/self/maps")); }
+
+// Set in a copy of this test program laid out as an installed one, with a
+// module of the test's choice in its library folder.
 constexpr char kNoModuleVar[] = "VT_TEST_WITHOUT_XLSX_MODULE";
 
 // A workbook file made from the template, for the user to pick.
@@ -261,33 +265,62 @@ private slots:
         QCOMPARE(bytesOf(tplPath + XlDamagedSuffix + u'2'), again);
     }
 
-    // Without the workbook file module beside the program (a copied program,
-    // a partial install) an export, into a new workbook or the user's own,
-    // names the missing support in one message and leaves every file as it
-    // was, however often it is tried. Run in a copy of this test program
-    // whose install folder holds a module that does not load.
-    void exportWithoutTheWorkbookModule()
+    // A workbook file module beside the program that cannot be used (a
+    // copied program with text in its place, a partial copy or an install
+    // cut short by a full disk, a module of another build) is never loaded:
+    // an export, into a new workbook or the user's own, names the workbook
+    // support in one message and leaves every file as it was, however often
+    // it is tried, and the program goes on. A whole module of this build
+    // there is loaded and used. Run in a copy of this test program laid out
+    // as an installed one, with the module in its library folder: a module
+    // that brought the process down would end that copy.
+    void exportWithTheInstalledModule_data()
     {
+        using vttest::ModuleCopy;
+        QTest::addColumn<ModuleCopy>("copy");
+        QTest::addColumn<QString>("problem"); // empty: the module loads
+        const QString incomplete = QStringLiteral(" is incomplete (a copy or an install that was cut short)");
+        QTest::newRow("whole") << ModuleCopy{} << QString();
+        QTest::newRow("text") << ModuleCopy{ModuleCopy::Text} << QStringLiteral(" is not a module this program can load");
+        QTest::newRow("empty") << ModuleCopy{ModuleCopy::Cut, 0} << incomplete;
+        QTest::newRow("first 4 KB") << ModuleCopy{ModuleCopy::Cut, 4096} << incomplete;
+        QTest::newRow("first 64 KB") << ModuleCopy{ModuleCopy::Cut, 65536} << incomplete;
+        QTest::newRow("one byte short") << ModuleCopy{ModuleCopy::Cut, -1} << incomplete;
+        QTest::newRow("another build") << ModuleCopy{ModuleCopy::OtherBuild} << QStringLiteral(" belongs to another build of Vantrell");
+    }
+
+    void exportWithTheInstalledModule()
+    {
+        QFETCH(vttest::ModuleCopy, copy);
+        QFETCH(QString, problem);
+        const QString module = QFileInfo(QCoreApplication::applicationFilePath()).dir().filePath(
+            QStringLiteral("../" VT_XLSX_MODULE_LIBDIR "/vantrell/" VT_XLSX_MODULE_NAME));
         if (qEnvironmentVariableIsEmpty(kNoModuleVar)) {
             QTemporaryDir place;
             const QString bin = place.filePath(QStringLiteral("bin/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-            const QString module = place.filePath(QStringLiteral(VT_XLSX_MODULE_LIBDIR "/vantrell/" VT_XLSX_MODULE_NAME));
-            QVERIFY(QDir().mkpath(QFileInfo(bin).path()) && QDir().mkpath(QFileInfo(module).path()));
+            const QString laid = place.filePath(QStringLiteral(VT_XLSX_MODULE_LIBDIR "/vantrell/" VT_XLSX_MODULE_NAME));
+            QVERIFY(QDir().mkpath(QFileInfo(bin).path()) && QDir().mkpath(QFileInfo(laid).path()));
             QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), bin));
-            QFile broken(module);
-            QVERIFY(broken.open(QIODevice::WriteOnly));
-            broken.write("not a library");
-            broken.close();
+            QString why;
+            const QByteArray bytes = vttest::moduleCopyBytes(copy, &why);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QVERIFY(vttest::writeFile(laid, bytes));
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QString::fromLatin1(kNoModuleVar), QStringLiteral("1"));
             p.setProcessEnvironment(env);
-            p.start(bin, {QStringLiteral("exportWithoutTheWorkbookModule")});
+            const QString test = QStringLiteral("exportWithTheInstalledModule:") + QString::fromUtf8(QTest::currentDataTag());
+            p.start(bin, {test});
             QVERIFY2(p.waitForFinished(240000), qPrintable(p.errorString()));
             const QByteArray output = p.readAll();
             QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, output.constData());
-            QVERIFY2(output.contains("PASS   : TestXlConnect::exportWithoutTheWorkbookModule()"), output.constData());
+            QVERIFY2(output.contains("PASS   : TestXlConnect::" + test.toUtf8().replace(':', '(') + ')'), output.constData());
+            return;
+        }
+        if (problem.isEmpty()) {
+            QCOMPARE(int(excOpen(0, 5)), 0);
+            QVERIFY(mapsOfThisProcess().contains(QFileInfo(module).canonicalFilePath().toUtf8()));
             return;
         }
         const QString tplPath = programFile(XlTemplateName), pristine = programFile(XlPristineName);
@@ -300,13 +333,16 @@ private slots:
             QCOMPARE(int(excOpen(int16_t(action), 5)), 15);
             QCOMPARE(answers::asked().size(), 1); // no file asked for either
             const QString text = lastBoxText();
-            QVERIFY2(text.startsWith(QStringLiteral("The workbook file support could not be loaded: ")), qPrintable(text));
-            QVERIFY2(text.contains(QStringLiteral(VT_XLSX_MODULE_NAME)), qPrintable(text));
+            QVERIFY2(text.startsWith(QStringLiteral("The workbook file support could not be loaded: ") + QDir::cleanPath(module)
+                                     + problem),
+                     qPrintable(text));
             QCOMPARE(text.count(QStringLiteral("could not be loaded")), 1);
             QVERIFY2(!text.contains(QStringLiteral("template")), qPrintable(text));
             QVERIFY2(text.endsWith(QStringLiteral("The export was stopped.")), qPrintable(text));
             QCOMPARE(openBooks(), 0);
         }
+        // Never loaded, so nothing of it ran.
+        QVERIFY(!mapsOfThisProcess().contains(VT_XLSX_MODULE_NAME));
         QCOMPARE(bytesOf(tplPath), tplBytes);
         QCOMPARE(bytesOf(pristine), pristineBytes);
         QCOMPARE(QDir(programFolder()).entryList(QDir::Files, QDir::Name), files);

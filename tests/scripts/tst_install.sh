@@ -3,13 +3,18 @@
 # resources it fills a program folder from (the workbook template among
 # them), the desktop entry and the icon. The installed program answers
 # --version, and starts (offscreen) filling a fresh program folder from the
-# prefix's share folder, not from the source tree.
+# prefix's share folder, not from the source tree. Then, with its workbook
+# file module cut short as a partial copy or a full disk leaves it, the
+# installed program is driven on a private X server as a user would drive it
+# (Excel > CFile, twice, with the simulated chronograph on COM1): each time
+# one box names the workbook support, and the program goes on.
 #   tst_install.sh BUILD_DIR
 set -u
 build=$1
 work=$(mktemp -d /tmp/vtinstall.XXXXXX)
 pid=
-trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+helpers=()
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; for h in "${helpers[@]}"; do kill "$h" 2>/dev/null; done; rm -rf "$work"' EXIT
 prefix=$work/prefix
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
@@ -59,4 +64,60 @@ wait "$pid" 2>/dev/null
 pid=
 
 [ $failed -eq 0 ] && echo "PASS: install into a prefix and start from there"
+
+# Waits up to a bound (only there to stop a hung run) for a command to succeed.
+await() { for _ in $(seq 1200); do "$@" && return 0; sleep 0.1; done; return 1; }
+boxes() { cat "$VANTRELL_ASKLOG" 2>/dev/null | grep -c '^=== box'; }
+cut_short() {
+  module=$(find "$prefix" -path '*/vantrell/vantrell-xlsx.so' -print -quit)
+  head -c 4096 "$module" > "$work/cut.so" && cp "$work/cut.so" "$module"
+  for tool in Xvfb openbox xdotool; do
+    command -v "$tool" > /dev/null || { echo "SKIP: the module cut short: $tool is not installed"; return; }
+  done
+  [ -x "$build/vantrell-sim" ] || { echo "SKIP: the module cut short: $build/vantrell-sim is not built"; return; }
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
+  helpers+=($!)
+  await test -s "$work/display" || { fail "Xvfb did not start"; return; }
+  export DISPLAY=:$(head -1 "$work/display") QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
+  openbox --sm-disable > /dev/null 2>&1 &
+  helpers+=($!)
+  await xdotool get_num_desktops > /dev/null 2>&1 || { fail "openbox did not start"; return; }
+  "$build/vantrell-sim" > "$work/sim" 2>&1 &
+  helpers+=($!)
+  await test -s "$work/sim" || { fail "the simulated chronograph did not start"; return; }
+  export VANTRELL_COM1=$(head -1 "$work/sim") VANTRELL_ASKLOG=$work/asklog
+  export VANTRELL_HOME=$work/program2 VANTRELL_CONFIG=$work/config2 VANTRELL_READY=$work/ready2
+  # COM1 at once, no start-up note, Interface > More checked (Excel > CFile enabled).
+  mkdir -p "$VANTRELL_CONFIG"
+  printf '[frmComSet]\nAutoConnect=True\nAutoDetect=False\nChronSelect=0\nCommPort=1\n[frmVipNotes]\nShowVipNotes=0\n[frmMDI]\nMoreOptions=True\n' \
+    > "$VANTRELL_CONFIG/Vantrell0.ini"
+  "$prefix/bin/vantrell" > "$work/run2.log" 2>&1 &
+  pid=$!
+  await test -s "$VANTRELL_READY" || { cat "$work/run2.log"; fail "the installed program did not start on the X server"; return; }
+  win=
+  await eval 'win=$(xdotool search --onlyvisible --pid "$pid" --name Vantrell 2>/dev/null | head -1); [ -n "$win" ]' ||
+    { fail "no main window"; return; }
+  for try in 1 2; do
+    before=$(boxes)
+    # Excel, then up from its first item round to CFile (Setup, zEzede, CFile).
+    timeout 60 xdotool windowactivate --sync "$win" key --delay 200 alt+x Up Up Up Return ||
+      { fail "the keys did not reach the main window"; return; }
+    await eval '[ "$(boxes)" -gt $before ] || ! kill -0 $pid 2>/dev/null'
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      fail "the program ended at Excel > CFile with the module cut short (exit status $?)"
+      pid=
+      return
+    fi
+    [ "$(boxes)" -eq $((before + 1)) ] || { fail "Excel > CFile (try $try) did not give one box"; cat "$VANTRELL_ASKLOG"; return; }
+  done
+  [ "$(grep -c "^text: The workbook file support could not be loaded: $module is incomplete" "$VANTRELL_ASKLOG")" -eq 2 ] ||
+    { fail "the boxes do not name the workbook support and the module"; cat "$VANTRELL_ASKLOG"; }
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null
+  pid=
+  echo "PASS: a module cut short gives the box at Excel > CFile, twice, and the program goes on"
+}
+cut_short
+
 exit $failed

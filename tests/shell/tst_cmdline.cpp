@@ -197,33 +197,82 @@ private slots:
     // A display that does not open ends the program with one line that names
     // it and says how to run, before Qt's abort and before anything starts:
     // the display of DISPLAY, of Qt's -display option, or of the X platform
-    // named on the command line.
+    // named on the command line. The X platform named (in the environment or
+    // on the command line, in any of the forms Qt takes) with no display set
+    // at all, as in a shell over ssh without X forwarding, ends the same way.
+    // "DEAD" stands for a display no X server answers on.
     void deadDisplaySaysSo_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<bool>("inDisplay"); // the display given by DISPLAY, else by -display
-        QTest::newRow("DISPLAY") << QStringList{"N=1,shots.rtf"} << true;
-        QTest::newRow("X platform named") << QStringList{"-platform", "xcb", "N=1,"} << true;
-        QTest::newRow("-display") << QStringList{"-display"} << false;
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<bool>("named"); // the line names the dead display; else it says none is set
+        const QStringList dead{QStringLiteral("DISPLAY=DEAD")};
+        QTest::newRow("DISPLAY") << QStringList{"N=1,shots.rtf"} << dead << true;
+        QTest::newRow("X platform named") << QStringList{"-platform", "xcb", "N=1,"} << dead << true;
+        QTest::newRow("-display") << QStringList{"-display", "DEAD"} << QStringList{} << true;
+        QTest::newRow("X platform of the environment, no DISPLAY")
+            << QStringList{"N=1,"} << QStringList{"QT_QPA_PLATFORM=xcb"} << false;
+        QTest::newRow("X platform with options, no DISPLAY")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=XCB:someoption"} << false;
+        QTest::newRow("only X platforms listed, no DISPLAY")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb;xcb:someoption"} << false;
+        QTest::newRow("-platform xcb, no DISPLAY") << QStringList{"-platform", "xcb", "N=1,"} << QStringList{} << false;
+        QTest::newRow("--platform xcb:someoption, no DISPLAY")
+            << QStringList{"--platform", "xcb:someoption"} << QStringList{} << false;
+        QTest::newRow("the last -platform counts, no DISPLAY")
+            << QStringList{"-platform", "offscreen", "-platform", "xcb"} << QStringList{} << false;
+        QTest::newRow("-platform xcb over another platform of the environment, no DISPLAY")
+            << QStringList{"-platform", "xcb"} << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
+        QTest::newRow("X platform and a Wayland display, no DISPLAY")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=wayland-0"} << false;
     }
 
     void deadDisplaySaysSo()
     {
         QFETCH(QStringList, args);
-        QFETCH(bool, inDisplay);
+        QFETCH(QStringList, variables);
+        QFETCH(bool, named);
         const QString display = deadDisplay();
         QVERIFY(!display.isEmpty());
-        if (!inDisplay)
-            args << display;
+        args.replaceInStrings(QStringLiteral("DEAD"), display);
+        variables.replaceInStrings(QStringLiteral("DEAD"), display);
         QTemporaryDir dir;
-        const Run r = runBare(dir.path(), args, inDisplay ? QStringList{QStringLiteral("DISPLAY=") + display} : QStringList{});
+        const Run r = runBare(dir.path(), args, variables);
         QCOMPARE(r.code, 1);
         const QString line = r.err.trimmed();
         QVERIFY2(!line.contains(u'\n'), qPrintable(r.err));
-        QVERIFY2(line.contains(QStringLiteral("cannot open the display \"%1\"").arg(display))
+        QVERIFY2(line.contains(named ? QStringLiteral("cannot open the display \"%1\"").arg(display)
+                                     : QStringLiteral("DISPLAY is not set"))
                      && line.contains(QStringLiteral("DISPLAY=")),
                  qPrintable(r.err));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("config"))));
+    }
+
+    // A list of platforms that goes on past X is Qt's to follow: with no
+    // display the program starts on the next one rather than refusing.
+    void platformListGoesOnPastX_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("platforms"); // QT_QPA_PLATFORM
+        QTest::newRow("in the environment") << QStringList{"N=3,"} << "xcb;offscreen";
+        QTest::newRow("on the command line") << QStringList{"-platform", "xcb:someoption;offscreen", "N=3,"} << "";
+        QTest::newRow("-platform after the X one") << QStringList{"-platform", "xcb", "-platform", "offscreen", "N=3,"}
+                                                   << "";
+    }
+
+    void platformListGoesOnPastX()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, platforms);
+        vttest::VtProcess copy;
+        copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), platforms);
+        copy.setEnv(QStringLiteral("DISPLAY"), QString());
+        copy.setEnv(QStringLiteral("WAYLAND_DISPLAY"), QString());
+        copy.setEnv(QStringLiteral("VANTRELL_READY_EXIT"), QStringLiteral("1"));
+        copy.start(args);
+        QVERIFY2(copy.waitFinished(), "the program did not end");
+        QCOMPARE(copy.exitCode(), 0);
+        QCOMPARE(copy.startedAs(), QStringLiteral("Vantrell3"));
     }
 
     // An option that is neither the program's nor Qt's is named, with the
