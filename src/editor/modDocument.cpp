@@ -104,21 +104,29 @@ void noticeSkipped(frmDocument *doc, const QString &path)
            vbOKOnly | vbExclamation | vbSystemModal | vbMsgBoxSetForeground);
 }
 
-// A plain-text CFile read in the Western code page that came to hold a
-// character the code page has no byte for was just written in UTF-8: the
-// user is told once, at that save (the file stays UTF-8 from then on), in a
-// box, where the whole text shows whatever the file's name.
-void noticeEncodingChange(const QString &name, RichTextBox::PlainForm::Encoding before, RichTextBox::PlainForm::Encoding after)
+// A plain-text save tells the user once, in one box, what it wrote other
+// than the file it was read from plus the user's edits: a CFile read in the
+// Western code page that came to hold a character the code page has no
+// byte for was written in UTF-8 (and stays so from then on), and what the
+// box could not keep of the file as read is named. The whole text shows in
+// the box whatever the file's name.
+void noticeSavedForm(const QString &name, RichTextBox::PlainForm::Encoding before, RichTextBox::PlainForm::Encoding after,
+                     const QStringList &unkept)
 {
     using Encoding = RichTextBox::PlainForm::Encoding;
-    if (before != Encoding::Cp1252 || after != Encoding::Utf8)
+    const QString quoted = QStringLiteral("''") + QFileInfo(name).fileName() + QStringLiteral("''");
+    QStringList parts;
+    if (before == Encoding::Cp1252 && after == Encoding::Utf8)
+        parts << quoted
+                + QStringLiteral(" now holds characters that Western (Latin-1) text cannot store, "
+                                 "so it was saved as UTF-8 (Unicode) text.")
+                + kCrLf + kCrLf + QStringLiteral("Programs that read it as Latin-1 show those characters wrongly.");
+    if (!unkept.isEmpty())
+        parts << quoted + QStringLiteral(" was saved, but not byte for byte as it was read with your changes:") + kCrLf
+                + unkept.join(kCrLf);
+    if (parts.isEmpty())
         return;
-    MsgBox(QStringLiteral("''") + QFileInfo(name).fileName()
-               + QStringLiteral("'' now holds characters that Western (Latin-1) text cannot store, "
-                                "so it was saved as UTF-8 (Unicode) text.")
-               + kCrLf + kCrLf
-               + QStringLiteral("Programs that read it as Latin-1 show those characters wrongly."),
-           vbOKOnly | vbInformation);
+    MsgBox(parts.join(kCrLf + kCrLf), vbOKOnly | (unkept.isEmpty() ? vbInformation : vbExclamation));
 }
 
 // Saves under `name` with the rules of Save: no extension gets ".rtf" and
@@ -134,10 +142,10 @@ bool writeDoc(frmDocument *doc, QString name, int16_t code)
         return false;
     }
     keepOriginal(doc, name);
-    const auto encodingBefore = doc->rtfText->plainForm().encoding;
+    const RichTextBox::PlainForm before = doc->rtfText->plainForm();
     writeCFile(doc->rtfText, name, code);
     if (code == 1)
-        noticeEncodingChange(name, encodingBefore, doc->rtfText->plainForm().encoding);
+        noticeSavedForm(name, before.encoding, doc->rtfText->plainForm().encoding, before.unkept);
     doc->SetCaption(name);
     doc->bChanged = false;
     addMRU(name);

@@ -144,6 +144,12 @@ public:
         Encoding encoding = Encoding::Utf8;
         bool bom = false;
         QString lineEnd = QStringLiteral("\r\n");
+        // What the plain-text file read holds that no save in this form
+        // gives back byte for byte (line ends of several kinds, characters
+        // the box does not keep, half a UTF-16 character at its end), one
+        // line per kind in words for the user; emptied once the text has
+        // been saved as plain text.
+        QStringList unkept;
         bool operator==(const PlainForm &) const = default;
     };
     PlainForm plainForm() const { return plainForm_; }

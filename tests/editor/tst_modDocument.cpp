@@ -439,34 +439,72 @@ private slots:
 
     // A CFile opened from a plain-text file, a line added at its end, is
     // saved as the file was written: Latin-1 with LF, UTF-16 (what editors
-    // call "Unicode") in either byte order with CR LF. A Latin-1 file that
-    // gains a character Latin-1 has no byte for is written in UTF-8, and the
-    // user told so at that save; later saves keep it UTF-8 and tell nothing.
+    // call "Unicode") in either byte order with CR LF or LF, a lone surrogate
+    // kept byte for byte. Where the save cannot be the file's bytes plus the
+    // edit (a Latin-1 file that gains a character Latin-1 has no byte for is
+    // written in UTF-8; line ends of several kinds become the first kind; a
+    // NUL is left out; half a UTF-16 character at the end becomes U+FFFD),
+    // the user is told at that save, in one box; later saves keep the form
+    // now on disk and tell nothing.
     void plainFileIsSavedAsItWasRead_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("added");
         QTest::addColumn<QByteArray>("saved");
-        QTest::addColumn<bool>("told");
+        QTest::addColumn<QString>("notice");
+        // What a second save writes once the last character added is taken out.
+        QTest::addColumn<QByteArray>("savedAgain");
         const auto le = [](const QString &t) { return QByteArray("\xFF\xFE") + vttest::utf16Bytes(t, true); };
         const auto be = [](const QString &t) { return QByteArray("\xFE\xFF") + vttest::utf16Bytes(t, false); };
         const QString shots = QStringLiteral("caf\u00e9\r\nShot 1 812 \u2126\r\n");
+        const QString loneSurrogate = QStringLiteral("Shot 1 ") + QChar(0xD800) + QStringLiteral(" 812\n");
+        const QString latin = "''range.txt'' now holds characters that Western (Latin-1) text cannot store, so it was "
+                              "saved as UTF-8 (Unicode) text.\r\n\r\nPrograms that read it as Latin-1 show those "
+                              "characters wrongly.";
+        const auto unkept = [](const QString &lines) {
+            return "''range.txt'' was saved, but not byte for byte as it was read with your changes:\r\n" + lines;
+        };
+        const QString mixed = "Its lines ended in more than one way (CR LF, LF, CR); every line now ends in CR LF.";
         QTest::newRow("Latin-1, LF") << QByteArray("caf\xE9\nShot 1 812\n") << QStringLiteral("Shot 2 \u00b0")
-                                     << QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n") << false;
+                                     << QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n") << QString() << QByteArray();
         QTest::newRow("UTF-16 LE, CR LF") << le(shots) << QStringLiteral("Shot 2 \u00b0")
-                                          << le(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false;
+                                          << le(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << QString() << QByteArray();
         QTest::newRow("UTF-16 BE, CR LF") << be(shots) << QStringLiteral("Shot 2 \u00b0")
-                                          << be(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false;
+                                          << be(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << QString() << QByteArray();
+        QTest::newRow("UTF-16 LE, LF, a lone surrogate") << le(loneSurrogate) << QStringLiteral("Shot 2")
+                                                         << le(loneSurrogate + QStringLiteral("Shot 2\n")) << QString()
+                                                         << QByteArray();
+        QTest::newRow("UTF-16 BE, LF, a lone surrogate") << be(loneSurrogate) << QStringLiteral("Shot 2")
+                                                         << be(loneSurrogate + QStringLiteral("Shot 2\n")) << QString()
+                                                         << QByteArray();
         QTest::newRow("Latin-1 gains a character it has no byte for")
             << QByteArray("caf\xE9\r\nShot 1 812\r\n") << QStringLiteral("Shot 2 \u03a9")
-            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 2 \xCE\xA9\r\n") << true;
+            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 2 \xCE\xA9\r\n") << latin
+            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 2 \r\n");
+        QTest::newRow("mixed line ends") << QByteArray("caf\xE9\r\nShot 1 812\nShot 1b\r") << QStringLiteral("Shot 2 \u00b0")
+                                         << QByteArray("caf\xE9\r\nShot 1 812\r\nShot 1b\r\nShot 2 \xB0\r\n")
+                                         << unkept(mixed) << QByteArray("caf\xE9\r\nShot 1 812\r\nShot 1b\r\nShot 2 \r\n");
+        QTest::newRow("a NUL byte") << QByteArray("Shot 1\0 812\n", 12) << QStringLiteral("Shot 2 \u00b0")
+                                    << QByteArray("Shot 1 812\nShot 2 \xC2\xB0\n")
+                                    << unkept("It held NUL characters (zero bytes); they were left out.")
+                                    << QByteArray("Shot 1 812\nShot 2 \n");
+        QTest::newRow("UTF-16 LE, an odd last byte")
+            << le(QStringLiteral("Shot 1 812\r\n")) + 'A' << QStringLiteral("Shot 2 \u00b0")
+            << le(QStringLiteral("Shot 1 812\r\n\ufffdShot 2 \u00b0\r\n"))
+            << unkept("Its last byte was half of a UTF-16 character; the replacement character U+FFFD stands in its place.")
+            << le(QStringLiteral("Shot 1 812\r\n\ufffdShot 2 \r\n"));
+        QTest::newRow("Latin-1 with mixed line ends gains a character")
+            << QByteArray("caf\xE9\r\nShot 1 812\nShot 1b\r") << QStringLiteral("Shot 2 \u03a9")
+            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 1b\r\nShot 2 \xCE\xA9\r\n") << latin + "\r\n\r\n" + unkept(mixed)
+            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 1b\r\nShot 2 \r\n");
     }
     void plainFileIsSavedAsItWasRead()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, added);
         QFETCH(QByteArray, saved);
-        QFETCH(bool, told);
+        QFETCH(QString, notice);
+        QFETCH(QByteArray, savedAgain);
         writeBytes(path("range.txt"), file);
         answers::queue(path("range.txt"));
         mnuFileOpen_Click();
@@ -477,20 +515,16 @@ private slots:
         box->SetSelText(added + QStringLiteral("\r\n"));
         QVERIFY(SaveCFile(doc));
         QCOMPARE(readAll(path("range.txt")), saved);
-        const QStringList notice = told ? QStringList{"''range.txt'' now holds characters that Western (Latin-1) text "
-                                                      "cannot store, so it was saved as UTF-8 (Unicode) text.\r\n\r\n"
-                                                      "Programs that read it as Latin-1 show those characters wrongly."}
-                                        : QStringList();
-        QCOMPARE(boxTexts(), notice);
-        if (told) {
-            // The character taken out again: the file stays UTF-8, as it now
-            // is on disk, and nothing more is said.
+        const QStringList told = notice.isEmpty() ? QStringList() : QStringList{notice};
+        QCOMPARE(boxTexts(), told);
+        if (!notice.isEmpty()) {
+            QCOMPARE(answers::last().question.buttons, QStringList{"OK"});
             box->SetSelStart(box->TextLength() - 3);
             box->SetSelLength(1);
             box->SetSelText(QString());
             QVERIFY(SaveCFile(doc));
-            QCOMPARE(readAll(path("range.txt")), QByteArray(saved).replace("Shot 2 \xCE\xA9", "Shot 2 "));
-            QCOMPARE(boxTexts(), notice);
+            QCOMPARE(readAll(path("range.txt")), savedAgain);
+            QCOMPARE(boxTexts(), told);
         }
     }
 
