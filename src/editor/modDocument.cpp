@@ -129,6 +129,34 @@ void noticeSavedForm(const QString &name, RichTextBox::PlainForm::Encoding befor
     MsgBox(parts.join(kCrLf + kCrLf), vbOKOnly | (unkept.isEmpty() ? vbInformation : vbExclamation));
 }
 
+// The file a CFile was read from or saved to, and that file's stamp then.
+void rememberDiskFile(frmDocument *doc, const QString &path, const FileStamp &stamp)
+{
+    doc->diskFile = QFileInfo(path).absoluteFilePath();
+    doc->diskStamp = stamp;
+}
+
+// A save over the file this CFile was read from or last saved to, which
+// another program (another copy of this one, say) has written since, asks
+// first; its default keeps the file on disk and the CFile unsaved. A file
+// deleted meanwhile is simply written again. True when the save may go on.
+bool mayReplace(frmDocument *doc, const QString &name)
+{
+    if (doc->diskFile.isEmpty() || QFileInfo(name).absoluteFilePath() != doc->diskFile)
+        return true;
+    const FileStamp now = fileStamp(name);
+    if (!now.exists || now == doc->diskStamp)
+        return true;
+    const QString text = QStringLiteral("''") + QDir::toNativeSeparators(doc->diskFile)
+        + QStringLiteral("'' has been changed on disk since this CFile was opened or last saved: another program, "
+                         "or another copy of Vantrell, has written it.")
+        + kCrLf + kCrLf
+        + QStringLiteral("Replace the file with this CFile? What the other program wrote would be lost.") + kCrLf + kCrLf
+        + QStringLiteral("No keeps the file on disk as it is, and this CFile open with its changes unsaved; "
+                         "File > Save As saves the CFile under another name.");
+    return MsgBox(text, vbYesNo | vbExclamation | vbDefaultButton2 | vbSystemModal | vbMsgBoxSetForeground) == vbYes;
+}
+
 // Saves under `name` with the rules of Save: no extension gets ".rtf" and
 // rich text, an extension the program does not handle is refused. True when
 // the file was written; the caption then names it and bChanged is cleared.
@@ -141,9 +169,11 @@ bool writeDoc(frmDocument *doc, QString name, int16_t code)
         MsgBox(QStringLiteral("''") + name.right(4) + QStringLiteral("'' has unknown file extension"), kNotice);
         return false;
     }
+    if (!mayReplace(doc, name))
+        return false;
     keepOriginal(doc, name);
     const RichTextBox::PlainForm before = doc->rtfText->plainForm();
-    writeCFile(doc->rtfText, name, code);
+    rememberDiskFile(doc, name, writeCFile(doc->rtfText, name, code));
     if (code == 1)
         noticeSavedForm(name, before.encoding, doc->rtfText->plainForm().encoding, before.unkept);
     doc->SetCaption(name);
@@ -294,17 +324,17 @@ void loadCFile(frmDocument *doc, const QString &path, int fileType)
         box->setValue(percent);
         return !box->wasCanceled() && !longwork::stopRequested();
     };
-    doc->rtfText->LoadFile(path, fileType, progress);
+    rememberDiskFile(doc, path, doc->rtfText->LoadFile(path, fileType, progress));
     doc->SetCaption(path);
     doc->bChanged = false;
     addMRU(path);
     noticeSkipped(doc, path);
 }
 
-void writeCFile(RichTextBox *box, const QString &path, int fileType)
+FileStamp writeCFile(RichTextBox *box, const QString &path, int fileType)
 {
     // The box's own save is the one writer of CFiles, rich or plain.
-    box->SaveFile(path, fileType);
+    return box->SaveFile(path, fileType);
 }
 
 // --- guards ----------------------------------------------------------------
@@ -513,7 +543,7 @@ void RevertDocument()
                       QStringLiteral("Vantrell - Revert"), false);
             if (!frmMDI::bYes)
                 return;
-            doc->rtfText->LoadFile(doc->Caption(), rtfTypeOfName(doc->Caption()));
+            rememberDiskFile(doc, doc->Caption(), doc->rtfText->LoadFile(doc->Caption(), rtfTypeOfName(doc->Caption())));
             doc->bChanged = false;
             noticeSkipped(doc, doc->Caption());
         }))

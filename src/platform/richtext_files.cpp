@@ -252,7 +252,7 @@ void RichTextBox::replaceDocument(const QByteArray &bytes, bool rich)
     setTextCursor(QTextCursor(document()));
 }
 
-void RichTextBox::LoadFile(const QString &path, int fileType, const LoadProgress &progress)
+FileStamp RichTextBox::LoadFile(const QString &path, int fileType, const LoadProgress &progress)
 {
     if (fileType != rtfRTF && fileType != rtfText)
         vt::raise(380);
@@ -262,6 +262,9 @@ void RichTextBox::LoadFile(const QString &path, int fileType, const LoadProgress
     QFile f(path);
     if (info.isDir() || !f.open(QIODevice::ReadOnly))
         vt::raise(75);
+    // The file as it was before a byte of it was read: one written while it
+    // is being read counts as changed after it.
+    const FileStamp stamp = fileStamp(f.handle());
     if (f.size() > kMaxFileBytes)
         vt::raise(7);
     QByteArray bytes = f.readAll();
@@ -271,6 +274,7 @@ void RichTextBox::LoadFile(const QString &path, int fileType, const LoadProgress
         replaceDocument(bytes, fileType == rtfRTF);
     if (fileType == rtfRTF)
         plainForm_ = PlainForm();
+    return stamp;
 }
 
 namespace {
@@ -372,26 +376,25 @@ void RichTextBox::replaceDocumentInSteps(QByteArray bytes, bool rich, const Load
     setTextCursor(QTextCursor(document()));
 }
 
-void RichTextBox::SaveFile(const QString &path, int fileType)
+FileStamp RichTextBox::SaveFile(const QString &path, int fileType)
 {
     flushHeld();
     if (fileType != rtfRTF && fileType != rtfText)
         vt::raise(380);
-    if (fileType == rtfRTF) {
-        vt::writeWholeFile(path, TextRTF());
-        return;
-    }
+    if (fileType == rtfRTF)
+        return vt::writeWholeFile(path, TextRTF());
     QString t = Text();
     t.replace(QChar('\v'), QStringLiteral("\r\n"));
     t.remove(QChar::ObjectReplacementCharacter);
     if (plainForm_.lineEnd != QStringLiteral("\r\n"))
         t.replace(QStringLiteral("\r\n"), plainForm_.lineEnd);
     PlainForm written = plainForm_;
-    vt::writeWholeFile(path, encodePlain(t, &written));
+    const FileStamp stamp = vt::writeWholeFile(path, encodePlain(t, &written));
     // The file is now in this form, all of it as the box holds it: the next
     // save keeps it so.
     written.unkept.clear();
     plainForm_ = written;
+    return stamp;
 }
 
 } // namespace vt

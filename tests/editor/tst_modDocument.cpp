@@ -2,6 +2,7 @@
 // failures, Save All, Save Selection As, Revert, running names, the File menu.
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstdio>
 #include <unistd.h>
 
 #include "common/cfilefixture.h"
@@ -526,6 +528,157 @@ private slots:
             QCOMPARE(readAll(path("range.txt")), savedAgain);
             QCOMPARE(boxTexts(), told);
         }
+    }
+
+    // Another program (another copy of this one, say) writes the file of a
+    // CFile after the CFile read it: by a new file renamed over it, or in
+    // place, longer or of the same length a moment later. Save asks before
+    // it replaces that file, naming it; the default keeps the file on disk
+    // and the CFile unsaved, Yes writes the CFile over it, and the next
+    // save, with nothing written meanwhile, asks nothing.
+    void saveOverAFileChangedOnDiskAsks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("answer"); // empty: none given, the default taken
+        for (const auto &[name, type] : {std::pair{"shots.txt", 1}, std::pair{"shots.rtf", 0}})
+            for (const char *how : {"renamed over", "rewritten in place", "rewritten in place, same length"})
+                for (const char *answer : {"", "Yes"})
+                    QTest::addRow("%s %s, %s", name, how, *answer ? answer : "default")
+                        << QString::fromLatin1(name) << type << QString::fromLatin1(how) << QString::fromLatin1(answer);
+    }
+    void saveOverAFileChangedOnDiskAsks()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, fileType);
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        const bool rich = fileType == 0;
+        const QString file = path(name);
+        writeBytes(file, rich ? QByteArray("{\\rtf1 Shot 1 812\\par}") : QByteArray("Shot 1 812\r\n"));
+        frmDocument *doc = newCFile();
+        loadCFile(doc, file, fileType);
+        QTest::keyClick(doc->rtfText, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(doc->rtfText, QStringLiteral("Shot 2 799"));
+
+        const QByteArray other = rich ? QByteArray("{\\rtf1 Other program 900\\par}") : QByteArray("Other program 900\r\n");
+        if (how == QLatin1String("renamed over")) {
+            writeBytes(path("new.tmp"), other);
+            QCOMPARE(::rename(QFile::encodeName(path("new.tmp")).constData(), QFile::encodeName(file).constData()), 0);
+        } else {
+            const QDateTime before = QFileInfo(file).lastModified();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite)); // the same file, written over from its start
+            QByteArray bytes = other;
+            if (how.endsWith(QLatin1String("same length")))
+                bytes = QByteArray(rich ? "{\\rtf1 Shot 9 999\\par}" : "Shot 9 999\r\n");
+            f.resize(0);
+            f.write(bytes);
+            if (how.endsWith(QLatin1String("same length")))
+                f.setFileTime(before.addSecs(2), QFileDevice::FileModificationTime); // written a moment later
+            f.close();
+        }
+        const QByteArray onDisk = readAll(file);
+        if (!answer.isEmpty())
+            answers::queue(answer);
+        QCOMPARE(SaveCFile(doc), answer == QLatin1String("Yes"));
+
+        QCOMPARE(answers::asked().size(), 1);
+        const answers::Question q = answers::last().question;
+        QCOMPARE(q.text, "''" + file + "'' has been changed on disk since this CFile was opened or last saved: "
+                          "another program, or another copy of Vantrell, has written it.\r\n\r\n"
+                          "Replace the file with this CFile? What the other program wrote would be lost.\r\n\r\n"
+                          "No keeps the file on disk as it is, and this CFile open with its changes unsaved; "
+                          "File > Save As saves the CFile under another name.");
+        QCOMPARE(q.buttons, (QStringList{"Yes", "No"}));
+        QCOMPARE(q.defaultAnswer, QStringLiteral("No"));
+        QCOMPARE(doc->Caption(), file);
+        if (answer.isEmpty()) {
+            QCOMPARE(readAll(file), onDisk);
+            QVERIFY(doc->bChanged);
+            QVERIFY(QFileInfo(file).dir().entryList(QDir::Files) == QStringList{name});
+            // Asked again at every save until the user decides.
+            QVERIFY(!SaveCFile(doc));
+            QCOMPARE(answers::asked().size(), 2);
+            QCOMPARE(readAll(file), onDisk);
+            return;
+        }
+        QVERIFY(readAll(file).contains("Shot 2 799"));
+        QVERIFY(!readAll(file).contains("900"));
+        QVERIFY(!doc->bChanged);
+        QTest::keyClicks(doc->rtfText, QStringLiteral(" fps"));
+        QVERIFY(SaveCFile(doc));
+        QCOMPARE(answers::asked().size(), 1);
+        QVERIFY(readAll(file).contains("Shot 2 799 fps"));
+    }
+
+    // A file deleted after its CFile read it is written again, without a
+    // question; so is one the CFile itself last saved.
+    void saveWritesADeletedFileAgain()
+    {
+        writeBytes(path("gone.txt"), "Shot 1 812\r\n");
+        frmDocument *doc = newCFile();
+        loadCFile(doc, path("gone.txt"), 1);
+        QTest::keyClicks(doc->rtfText, QStringLiteral("Shot 0 "));
+        QVERIFY(QFile::remove(path("gone.txt")));
+        QVERIFY(SaveCFile(doc));
+        QCOMPARE(readAll(path("gone.txt")), QByteArray("Shot 0 Shot 1 812\r\n"));
+        QTest::keyClicks(doc->rtfText, QStringLiteral("x"));
+        QVERIFY(SaveCFile(doc));
+        QVERIFY(answers::asked().isEmpty());
+    }
+
+    // Two CFiles of one file, as two copies of the program side by side
+    // have: the second to save is asked, and by default keeps the first's.
+    void twoCFilesOfOneFile()
+    {
+        writeBytes(path("range.rtf"), "{\\rtf1 Shot 1 812\\par}");
+        frmDocument *first = newCFile();
+        loadCFile(first, path("range.rtf"), 0);
+        frmDocument *second = newCFile();
+        loadCFile(second, path("range.rtf"), 0);
+        QTest::keyClicks(first->rtfText, QStringLiteral("first "));
+        QVERIFY(SaveCFile(first));
+        QVERIFY(answers::asked().isEmpty());
+        QTest::keyClicks(second->rtfText, QStringLiteral("second "));
+        QVERIFY(!SaveCFile(second));
+        QCOMPARE(answers::asked().size(), 1);
+        QVERIFY(readAll(path("range.rtf")).contains("first Shot 1"));
+        QVERIFY(second->bChanged);
+    }
+
+    // Save All and the close question at Exit go through the same save: a
+    // file on disk the user keeps stops them, and the CFile stays open with
+    // its changes (the program stays open).
+    void saveAllAndCloseKeepAChangedFile()
+    {
+        writeBytes(path("a.txt"), "alpha\r\n");
+        writeBytes(path("b.txt"), "bravo\r\n");
+        frmDocument *a = newCFile();
+        loadCFile(a, path("a.txt"), 1);
+        frmDocument *b = newCFile();
+        loadCFile(b, path("b.txt"), 1);
+        QTest::keyClicks(a->rtfText, QStringLiteral("1 "));
+        QTest::keyClicks(b->rtfText, QStringLiteral("2 "));
+        writeBytes(path("b.txt"), "other program\r\n");
+        QVERIFY(!SaveAll());
+        QCOMPARE(answers::asked().size(), 1);
+        QCOMPARE(answers::last().answer, QStringLiteral("No"));
+        QCOMPARE(readAll(path("b.txt")), QByteArray("other program\r\n"));
+        QCOMPARE(openCFiles(), (QList<frmDocument *>{a, b}));
+        QVERIFY(a->bChanged && b->bChanged);
+
+        answers::queue(QStringLiteral("Yes")); // the close question: save changes
+        QVERIFY(!b->unload(vbFormMDIForm));
+        QCOMPARE(answers::asked().size(), 3);
+        QCOMPARE(readAll(path("b.txt")), QByteArray("other program\r\n"));
+        QCOMPARE(openCFiles(), (QList<frmDocument *>{a, b}));
+        QVERIFY(b->bChanged);
+        answers::queue(QStringLiteral("Yes"));
+        answers::queue(QStringLiteral("Yes"));
+        QVERIFY(b->unload(vbFormMDIForm));
+        QCOMPARE(readAll(path("b.txt")), QByteArray("2 bravo\r\n"));
     }
 
     // Save As of a CFile read from a file starts in that file's folder,
