@@ -4,6 +4,7 @@
 // its Tag marks it as a CFile, and bChanged says whether it has unsaved edits.
 #pragma once
 
+#include "platform/filesave.h"
 #include "platform/forms.h"
 
 #include <QWidget>
@@ -29,6 +30,11 @@ public:
     // The file this CFile was read from only in part (absolute path), until
     // the first save over it has kept the original beside it; empty otherwise.
     QString partlyReadFile;
+    // The file this CFile was last read from or saved to (its absolute
+    // path; empty when none) and that file's stamp then: a save over it can
+    // tell whether another program has written it since.
+    QString diskFile;
+    FileStamp diskStamp;
     // The copy of the text kept on disk while it has unsaved changes, so that
     // a crash loses no more than the last few seconds.
     RecoveryCopy *recovery = nullptr;

@@ -104,21 +104,57 @@ void noticeSkipped(frmDocument *doc, const QString &path)
            vbOKOnly | vbExclamation | vbSystemModal | vbMsgBoxSetForeground);
 }
 
-// A plain-text CFile read in the Western code page that came to hold a
-// character the code page has no byte for was just written in UTF-8: the
-// user is told once, at that save (the file stays UTF-8 from then on), in a
-// box, where the whole text shows whatever the file's name.
-void noticeEncodingChange(const QString &name, RichTextBox::PlainForm::Encoding before, RichTextBox::PlainForm::Encoding after)
+// A plain-text save tells the user once, in one box, what it wrote other
+// than the file it was read from plus the user's edits: a CFile read in the
+// Western code page that came to hold a character the code page has no
+// byte for was written in UTF-8 (and stays so from then on), and what the
+// box could not keep of the file as read is named. The whole text shows in
+// the box whatever the file's name.
+void noticeSavedForm(const QString &name, RichTextBox::PlainForm::Encoding before, RichTextBox::PlainForm::Encoding after,
+                     const QStringList &unkept)
 {
     using Encoding = RichTextBox::PlainForm::Encoding;
-    if (before != Encoding::Cp1252 || after != Encoding::Utf8)
+    const QString quoted = QStringLiteral("''") + QFileInfo(name).fileName() + QStringLiteral("''");
+    QStringList parts;
+    if (before == Encoding::Cp1252 && after == Encoding::Utf8)
+        parts << quoted
+                + QStringLiteral(" now holds characters that Western (Latin-1) text cannot store, "
+                                 "so it was saved as UTF-8 (Unicode) text.")
+                + kCrLf + kCrLf + QStringLiteral("Programs that read it as Latin-1 show those characters wrongly.");
+    if (!unkept.isEmpty())
+        parts << quoted + QStringLiteral(" was saved, but not byte for byte as it was read with your changes:") + kCrLf
+                + unkept.join(kCrLf);
+    if (parts.isEmpty())
         return;
-    MsgBox(QStringLiteral("''") + QFileInfo(name).fileName()
-               + QStringLiteral("'' now holds characters that Western (Latin-1) text cannot store, "
-                                "so it was saved as UTF-8 (Unicode) text.")
-               + kCrLf + kCrLf
-               + QStringLiteral("Programs that read it as Latin-1 show those characters wrongly."),
-           vbOKOnly | vbInformation);
+    MsgBox(parts.join(kCrLf + kCrLf), vbOKOnly | (unkept.isEmpty() ? vbInformation : vbExclamation));
+}
+
+// The file a CFile was read from or saved to, and that file's stamp then.
+void rememberDiskFile(frmDocument *doc, const QString &path, const FileStamp &stamp)
+{
+    doc->diskFile = QFileInfo(path).absoluteFilePath();
+    doc->diskStamp = stamp;
+}
+
+// A save over the file this CFile was read from or last saved to, which
+// another program (another copy of this one, say) has written since, asks
+// first; its default keeps the file on disk and the CFile unsaved. A file
+// deleted meanwhile is simply written again. True when the save may go on.
+bool mayReplace(frmDocument *doc, const QString &name)
+{
+    if (doc->diskFile.isEmpty() || QFileInfo(name).absoluteFilePath() != doc->diskFile)
+        return true;
+    const FileStamp now = fileStamp(name);
+    if (!now.exists || now == doc->diskStamp)
+        return true;
+    const QString text = QStringLiteral("''") + QDir::toNativeSeparators(doc->diskFile)
+        + QStringLiteral("'' has been changed on disk since this CFile was opened or last saved: another program, "
+                         "or another copy of Vantrell, has written it.")
+        + kCrLf + kCrLf
+        + QStringLiteral("Replace the file with this CFile? What the other program wrote would be lost.") + kCrLf + kCrLf
+        + QStringLiteral("No keeps the file on disk as it is, and this CFile open with its changes unsaved; "
+                         "File > Save As saves the CFile under another name.");
+    return MsgBox(text, vbYesNo | vbExclamation | vbDefaultButton2 | vbSystemModal | vbMsgBoxSetForeground) == vbYes;
 }
 
 // Saves under `name` with the rules of Save: no extension gets ".rtf" and
@@ -133,11 +169,13 @@ bool writeDoc(frmDocument *doc, QString name, int16_t code)
         MsgBox(QStringLiteral("''") + name.right(4) + QStringLiteral("'' has unknown file extension"), kNotice);
         return false;
     }
+    if (!mayReplace(doc, name))
+        return false;
     keepOriginal(doc, name);
-    const auto encodingBefore = doc->rtfText->plainForm().encoding;
-    writeCFile(doc->rtfText, name, code);
+    const RichTextBox::PlainForm before = doc->rtfText->plainForm();
+    rememberDiskFile(doc, name, writeCFile(doc->rtfText, name, code));
     if (code == 1)
-        noticeEncodingChange(name, encodingBefore, doc->rtfText->plainForm().encoding);
+        noticeSavedForm(name, before.encoding, doc->rtfText->plainForm().encoding, before.unkept);
     doc->SetCaption(name);
     doc->bChanged = false;
     addMRU(name);
@@ -286,17 +324,17 @@ void loadCFile(frmDocument *doc, const QString &path, int fileType)
         box->setValue(percent);
         return !box->wasCanceled() && !longwork::stopRequested();
     };
-    doc->rtfText->LoadFile(path, fileType, progress);
+    rememberDiskFile(doc, path, doc->rtfText->LoadFile(path, fileType, progress));
     doc->SetCaption(path);
     doc->bChanged = false;
     addMRU(path);
     noticeSkipped(doc, path);
 }
 
-void writeCFile(RichTextBox *box, const QString &path, int fileType)
+FileStamp writeCFile(RichTextBox *box, const QString &path, int fileType)
 {
     // The box's own save is the one writer of CFiles, rich or plain.
-    box->SaveFile(path, fileType);
+    return box->SaveFile(path, fileType);
 }
 
 // --- guards ----------------------------------------------------------------
@@ -505,7 +543,7 @@ void RevertDocument()
                       QStringLiteral("Vantrell - Revert"), false);
             if (!frmMDI::bYes)
                 return;
-            doc->rtfText->LoadFile(doc->Caption(), rtfTypeOfName(doc->Caption()));
+            rememberDiskFile(doc, doc->Caption(), doc->rtfText->LoadFile(doc->Caption(), rtfTypeOfName(doc->Caption())));
             doc->bChanged = false;
             noticeSkipped(doc, doc->Caption());
         }))

@@ -3,6 +3,8 @@
 // every subsystem run first.
 #pragma once
 
+#include "platform/filesave.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,10 +42,11 @@ int rtfTypeOfName(const QString &name);
 // Loads a file into a CFile's box (0 rich text, 1 plain text: UTF-8 when valid,
 // else Windows-1252), sets its caption to the path and clears bChanged.
 void loadCFile(frmDocument *doc, const QString &path, int fileType);
-// Writes a CFile's text (0 rich text, 1 plain text as UTF-8) through a
-// temporary file in the same folder that is flushed and then renamed over
-// the old one: a failure raises error 75 and leaves the old file as it was.
-void writeCFile(RichTextBox *box, const QString &path, int fileType);
+// Writes a CFile's text (0 rich text, 1 plain text in the form it was read
+// in) through a temporary file in the same folder that is flushed and then
+// renamed over the old one: a failure raises error 75 and leaves the old
+// file as it was. Answers the stamp of the file written.
+FileStamp writeCFile(RichTextBox *box, const QString &path, int fileType);
 
 // Guard of the editing commands: true when, after its offer to create one,
 // still no CFile is open (the caller stops).
@@ -57,10 +60,14 @@ void CreateNewCFile();
 frmDocument *createCFile();
 void OpenDocument();
 // The save operations answer true only when the file was written; a
-// cancelled dialog, a refused name or a failed write answer false.
+// cancelled dialog, a refused name, a file on disk the user kept (one that
+// another program wrote after this CFile read or saved it) or a failed write
+// answer false.
 bool SaveCFile(frmDocument *doc);
 bool SaveAs(frmDocument *doc);
-// Saves and closes every CFile; false when it stopped early.
+// Saves and closes every CFile; false when it stopped early (a save that
+// was cancelled, refused, kept from replacing a file changed on disk, or
+// failed): that CFile and the ones not yet handled stay open.
 bool SaveAll();
 void SaveSelectionAs();
 void RevertDocument();

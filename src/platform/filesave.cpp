@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace vt {
 
@@ -23,9 +24,32 @@ namespace {
     raise(number, text);
 }
 
+FileStamp stampOf(const struct stat &st)
+{
+    FileStamp s;
+    s.exists = true;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    return s;
+}
+
 } // namespace
 
-void writeWholeFile(const QString &path, const QByteArray &bytes)
+FileStamp fileStamp(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? stampOf(st) : FileStamp();
+}
+
+FileStamp fileStamp(int fd)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? stampOf(st) : FileStamp();
+}
+
+FileStamp writeWholeFile(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
@@ -49,8 +73,13 @@ void writeWholeFile(const QString &path, const QByteArray &bytes)
         }
         done += n;
     }
+    // Taken from the file just written, which the commit renames over the
+    // old one: what is on disk afterwards, even if another program writes
+    // the path a moment later.
+    const FileStamp written = fileStamp(f.handle());
     if (!f.commit())
         failSave(75, path, f.errorString());
+    return written;
 }
 
 bool replaceRegenerableFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)

@@ -189,23 +189,62 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Show || !watched->isWidgetType() || !static_cast<QWidget *>(watched)->isWindow())
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Resize && type != QEvent::Move) || !watched->isWidgetType()
+            || !static_cast<QWidget *>(watched)->isWindow())
             return false;
         auto *window = static_cast<QWidget *>(watched);
+        if (type != QEvent::Show) {
+            settle(window, type);
+            return false;
+        }
+        const Placing placing(moving_);
         // A window the program has not placed opens over the window it
         // belongs to, not in the screen's corner where it was created.
-        if (!window->testAttribute(Qt::WA_Moved) && fitted(window) && window->windowType() != Qt::SplashScreen)
+        if (!window->testAttribute(Qt::WA_Moved) && fitted(window) && window->windowType() != Qt::SplashScreen) {
             centreOnOwner(window);
+            centring_ << window;
+        }
         // Once now, before the window is mapped, and once more when the
         // window system has placed it (it may report the place the window
         // was created at after the move made here).
         fitWindow(window);
-        QTimer::singleShot(0, window, [guard = QPointer<QWidget>(window)] {
+        QTimer::singleShot(0, window, [this, guard = QPointer<QWidget>(window)] {
+            centring_.removeAll(guard);
             if (QWidget *w = guard.data(); w && w->isVisible())
                 fitWindow(w);
         });
         return false;
     }
+
+private:
+    // Marks the moves the fitter makes itself.
+    struct Placing {
+        bool &flag;
+        explicit Placing(bool &f) : flag(f) { flag = true; }
+        ~Placing() { flag = false; }
+    };
+
+    // A window may take its size only as it shows, after it was centred
+    // (a message box wraps a long text to its width then): until the events
+    // of its showing are done, a new size centres it again, unless something
+    // else has placed it meanwhile.
+    void settle(QWidget *window, QEvent::Type type)
+    {
+        centring_.removeAll(QPointer<QWidget>());
+        if (moving_ || !centring_.contains(window))
+            return;
+        if (type == QEvent::Move) {
+            centring_.removeAll(window);
+            return;
+        }
+        const Placing placing(moving_);
+        centreOnOwner(window);
+        fitWindow(window);
+    }
+
+    QList<QPointer<QWidget>> centring_;
+    bool moving_ = false;
 };
 
 // A scroll area that asks for its body's whole size, not a share of the font,

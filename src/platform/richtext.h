@@ -25,6 +25,7 @@
 // sets it to 0 to swallow the key, so the box never sees it.
 #pragma once
 
+#include "platform/filesave.h"
 #include "platform/keys.h"
 
 #include <QColor>
@@ -126,8 +127,9 @@ public:
     // A large file loads in steps that let events run: progress(percent) is
     // called between them and cancels the load by answering false (error
     // 32755; the box is left empty). Small files load at once, without a call.
+    // Answers the stamp of the file as it was when it was opened for reading.
     using LoadProgress = std::function<bool(int percent)>;
-    void LoadFile(const QString &path, int fileType = rtfRTF, const LoadProgress &progress = {});
+    FileStamp LoadFile(const QString &path, int fileType = rtfRTF, const LoadProgress &progress = {});
     // What the last LoadFile or SetTextRTF could not read, one line per kind
     // of loss in words for the user; empty when it read everything.
     QStringList LoadSkipped() const { return loadSkipped_; }
@@ -137,13 +139,20 @@ public:
     // line ends (those of its first line end). A box whose text was not read
     // from a plain-text file writes UTF-8 with CR LF; a code page 1252 text
     // that holds a character the code page has no byte for is written in
-    // UTF-8, and plainForm() then says so.
-    void SaveFile(const QString &path, int fileType = rtfRTF);
+    // UTF-8, and plainForm() then says so. Answers the stamp of the file as
+    // written.
+    FileStamp SaveFile(const QString &path, int fileType = rtfRTF);
     struct PlainForm {
         enum class Encoding { Utf8, Cp1252, Utf16LE, Utf16BE };
         Encoding encoding = Encoding::Utf8;
         bool bom = false;
         QString lineEnd = QStringLiteral("\r\n");
+        // What the plain-text file read holds that no save in this form
+        // gives back byte for byte (line ends of several kinds, characters
+        // the box does not keep, half a UTF-16 character at its end), one
+        // line per kind in words for the user; emptied once the text has
+        // been saved as plain text.
+        QStringList unkept;
         bool operator==(const PlainForm &) const = default;
     };
     PlainForm plainForm() const { return plainForm_; }

@@ -17,7 +17,6 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextCursor>
@@ -25,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <utility>
 
 namespace vt {
 
@@ -35,6 +35,74 @@ constexpr qint64 kMaxFileBytes = qint64(512) << 20;
 constexpr qint64 kSteppedLoadBytes = qint64(1) << 20;
 
 using Encoding = RichTextBox::PlainForm::Encoding;
+
+QString lineEndName(const QString &end)
+{
+    return end == QStringLiteral("\r\n") ? QStringLiteral("CR LF") : end == QStringLiteral("\n") ? QStringLiteral("LF")
+                                                                                               : QStringLiteral("CR");
+}
+
+// How the text `s` read from a plain-text file ends its lines (`form`
+// receives its first line end: the one a save writes everywhere), and what a
+// plain-text save cannot give back of it, in the box's terms: every line end
+// becomes that one, and the characters the box does not keep are changed or
+// left out (see plainModel). One sentence per kind, for the user.
+void notePlainForm(const QString &s, RichTextBox::PlainForm *form)
+{
+    bool crlf = false, lf = false, cr = false, nul = false, breaks = false, dropped = false;
+    QString first;
+    const QChar *c = s.constData();
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (c[i].unicode()) {
+        case u'\r':
+            if (i + 1 < n && c[i + 1] == u'\n') {
+                crlf = true;
+                ++i;
+                if (first.isEmpty())
+                    first = QStringLiteral("\r\n");
+            } else {
+                cr = true;
+                if (first.isEmpty())
+                    first = QStringLiteral("\r");
+            }
+            break;
+        case u'\n':
+            lf = true;
+            if (first.isEmpty())
+                first = QStringLiteral("\n");
+            break;
+        case 0: nul = true; break;
+        // A line break within a line, and the marks the text box sets where a
+        // frame begins and ends, which it gives back as paragraph ends.
+        case u'\v':
+        case 0x2028:
+        case 0xFDD0:
+        case 0xFDD1: breaks = true; break;
+        case 0x2029:
+        case 0xFFFC: dropped = true; break;
+        default: break;
+        }
+    }
+    form->lineEnd = first.isEmpty() ? RichTextBox::PlainForm().lineEnd : first;
+    QStringList &lines = form->unkept;
+    lines.clear();
+    if (int(crlf) + int(lf) + int(cr) > 1) {
+        QStringList kinds;
+        for (const auto &[seen, end] : {std::pair{crlf, "\r\n"}, std::pair{lf, "\n"}, std::pair{cr, "\r"}})
+            if (seen)
+                kinds << lineEndName(QString::fromLatin1(end));
+        lines << QStringLiteral("Its lines ended in more than one way (") + kinds.join(QStringLiteral(", "))
+                + QStringLiteral("); every line now ends in ") + lineEndName(form->lineEnd) + u'.';
+    }
+    if (nul)
+        lines << QStringLiteral("It held NUL characters (zero bytes); they were left out.");
+    if (breaks)
+        lines << QStringLiteral("It held line breaks within a line (a vertical tab, U+2028, U+FDD0 or U+FDD1); they "
+                                "were saved as line ends.");
+    if (dropped)
+        lines << QStringLiteral("It held paragraph separators (U+2029) or object marks (U+FFFC); they were left out.");
+}
 
 // Plain files: UTF-16 when they begin with its byte order mark (what Windows
 // editors save as "Unicode"), UTF-8 when they are valid UTF-8, else code
@@ -52,7 +120,8 @@ QString decodePlain(const QByteArray &bytes, RichTextBox::PlainForm *form)
                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         s = utf16(bytes.mid(2));
     } else {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // As in UTF-16, a second mark after the first is text.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const bool bom = bytes.startsWith("\xEF\xBB\xBF");
         s = utf8(bom ? bytes.mid(3) : bytes);
         form->encoding = utf8.hasError() ? Encoding::Cp1252 : Encoding::Utf8;
@@ -60,9 +129,11 @@ QString decodePlain(const QByteArray &bytes, RichTextBox::PlainForm *form)
         if (form->encoding == Encoding::Cp1252)
             s = rtf::cp1252Text(bytes);
     }
-    const qsizetype end = s.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    form->lineEnd = end < 0 ? RichTextBox::PlainForm().lineEnd
-        : s.mid(end, 2) == QStringLiteral("\r\n") ? QStringLiteral("\r\n") : s.mid(end, 1);
+    notePlainForm(s, form);
+    // The decoder stands U+FFFD in for an odd last byte.
+    if ((form->encoding == Encoding::Utf16LE || form->encoding == Encoding::Utf16BE) && bytes.size() % 2 != 0)
+        form->unkept << QStringLiteral("Its last byte was half of a UTF-16 character; the replacement character U+FFFD "
+                                       "stands in its place.");
     return s;
 }
 
@@ -181,7 +252,7 @@ void RichTextBox::replaceDocument(const QByteArray &bytes, bool rich)
     setTextCursor(QTextCursor(document()));
 }
 
-void RichTextBox::LoadFile(const QString &path, int fileType, const LoadProgress &progress)
+FileStamp RichTextBox::LoadFile(const QString &path, int fileType, const LoadProgress &progress)
 {
     if (fileType != rtfRTF && fileType != rtfText)
         vt::raise(380);
@@ -191,6 +262,9 @@ void RichTextBox::LoadFile(const QString &path, int fileType, const LoadProgress
     QFile f(path);
     if (info.isDir() || !f.open(QIODevice::ReadOnly))
         vt::raise(75);
+    // The file as it was before a byte of it was read: one written while it
+    // is being read counts as changed after it.
+    const FileStamp stamp = fileStamp(f.handle());
     if (f.size() > kMaxFileBytes)
         vt::raise(7);
     QByteArray bytes = f.readAll();
@@ -200,6 +274,7 @@ void RichTextBox::LoadFile(const QString &path, int fileType, const LoadProgress
         replaceDocument(bytes, fileType == rtfRTF);
     if (fileType == rtfRTF)
         plainForm_ = PlainForm();
+    return stamp;
 }
 
 namespace {
@@ -301,24 +376,25 @@ void RichTextBox::replaceDocumentInSteps(QByteArray bytes, bool rich, const Load
     setTextCursor(QTextCursor(document()));
 }
 
-void RichTextBox::SaveFile(const QString &path, int fileType)
+FileStamp RichTextBox::SaveFile(const QString &path, int fileType)
 {
     flushHeld();
     if (fileType != rtfRTF && fileType != rtfText)
         vt::raise(380);
-    if (fileType == rtfRTF) {
-        vt::writeWholeFile(path, TextRTF());
-        return;
-    }
+    if (fileType == rtfRTF)
+        return vt::writeWholeFile(path, TextRTF());
     QString t = Text();
     t.replace(QChar('\v'), QStringLiteral("\r\n"));
     t.remove(QChar::ObjectReplacementCharacter);
     if (plainForm_.lineEnd != QStringLiteral("\r\n"))
         t.replace(QStringLiteral("\r\n"), plainForm_.lineEnd);
     PlainForm written = plainForm_;
-    vt::writeWholeFile(path, encodePlain(t, &written));
-    // The file is now in this form: the next save keeps it so.
+    const FileStamp stamp = vt::writeWholeFile(path, encodePlain(t, &written));
+    // The file is now in this form, all of it as the box holds it: the next
+    // save keeps it so.
+    written.unkept.clear();
     plainForm_ = written;
+    return stamp;
 }
 
 } // namespace vt

@@ -2,6 +2,7 @@
 // failures, Save All, Save Selection As, Revert, running names, the File menu.
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <cstdio>
 #include <unistd.h>
 
 #include "common/cfilefixture.h"
@@ -439,34 +441,72 @@ private slots:
 
     // A CFile opened from a plain-text file, a line added at its end, is
     // saved as the file was written: Latin-1 with LF, UTF-16 (what editors
-    // call "Unicode") in either byte order with CR LF. A Latin-1 file that
-    // gains a character Latin-1 has no byte for is written in UTF-8, and the
-    // user told so at that save; later saves keep it UTF-8 and tell nothing.
+    // call "Unicode") in either byte order with CR LF or LF, a lone surrogate
+    // kept byte for byte. Where the save cannot be the file's bytes plus the
+    // edit (a Latin-1 file that gains a character Latin-1 has no byte for is
+    // written in UTF-8; line ends of several kinds become the first kind; a
+    // NUL is left out; half a UTF-16 character at the end becomes U+FFFD),
+    // the user is told at that save, in one box; later saves keep the form
+    // now on disk and tell nothing.
     void plainFileIsSavedAsItWasRead_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("added");
         QTest::addColumn<QByteArray>("saved");
-        QTest::addColumn<bool>("told");
+        QTest::addColumn<QString>("notice");
+        // What a second save writes once the last character added is taken out.
+        QTest::addColumn<QByteArray>("savedAgain");
         const auto le = [](const QString &t) { return QByteArray("\xFF\xFE") + vttest::utf16Bytes(t, true); };
         const auto be = [](const QString &t) { return QByteArray("\xFE\xFF") + vttest::utf16Bytes(t, false); };
         const QString shots = QStringLiteral("caf\u00e9\r\nShot 1 812 \u2126\r\n");
+        const QString loneSurrogate = QStringLiteral("Shot 1 ") + QChar(0xD800) + QStringLiteral(" 812\n");
+        const QString latin = "''range.txt'' now holds characters that Western (Latin-1) text cannot store, so it was "
+                              "saved as UTF-8 (Unicode) text.\r\n\r\nPrograms that read it as Latin-1 show those "
+                              "characters wrongly.";
+        const auto unkept = [](const QString &lines) {
+            return "''range.txt'' was saved, but not byte for byte as it was read with your changes:\r\n" + lines;
+        };
+        const QString mixed = "Its lines ended in more than one way (CR LF, LF, CR); every line now ends in CR LF.";
         QTest::newRow("Latin-1, LF") << QByteArray("caf\xE9\nShot 1 812\n") << QStringLiteral("Shot 2 \u00b0")
-                                     << QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n") << false;
+                                     << QByteArray("caf\xE9\nShot 1 812\nShot 2 \xB0\n") << QString() << QByteArray();
         QTest::newRow("UTF-16 LE, CR LF") << le(shots) << QStringLiteral("Shot 2 \u00b0")
-                                          << le(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false;
+                                          << le(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << QString() << QByteArray();
         QTest::newRow("UTF-16 BE, CR LF") << be(shots) << QStringLiteral("Shot 2 \u00b0")
-                                          << be(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << false;
+                                          << be(shots + QStringLiteral("Shot 2 \u00b0\r\n")) << QString() << QByteArray();
+        QTest::newRow("UTF-16 LE, LF, a lone surrogate") << le(loneSurrogate) << QStringLiteral("Shot 2")
+                                                         << le(loneSurrogate + QStringLiteral("Shot 2\n")) << QString()
+                                                         << QByteArray();
+        QTest::newRow("UTF-16 BE, LF, a lone surrogate") << be(loneSurrogate) << QStringLiteral("Shot 2")
+                                                         << be(loneSurrogate + QStringLiteral("Shot 2\n")) << QString()
+                                                         << QByteArray();
         QTest::newRow("Latin-1 gains a character it has no byte for")
             << QByteArray("caf\xE9\r\nShot 1 812\r\n") << QStringLiteral("Shot 2 \u03a9")
-            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 2 \xCE\xA9\r\n") << true;
+            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 2 \xCE\xA9\r\n") << latin
+            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 2 \r\n");
+        QTest::newRow("mixed line ends") << QByteArray("caf\xE9\r\nShot 1 812\nShot 1b\r") << QStringLiteral("Shot 2 \u00b0")
+                                         << QByteArray("caf\xE9\r\nShot 1 812\r\nShot 1b\r\nShot 2 \xB0\r\n")
+                                         << unkept(mixed) << QByteArray("caf\xE9\r\nShot 1 812\r\nShot 1b\r\nShot 2 \r\n");
+        QTest::newRow("a NUL byte") << QByteArray("Shot 1\0 812\n", 12) << QStringLiteral("Shot 2 \u00b0")
+                                    << QByteArray("Shot 1 812\nShot 2 \xC2\xB0\n")
+                                    << unkept("It held NUL characters (zero bytes); they were left out.")
+                                    << QByteArray("Shot 1 812\nShot 2 \n");
+        QTest::newRow("UTF-16 LE, an odd last byte")
+            << le(QStringLiteral("Shot 1 812\r\n")) + 'A' << QStringLiteral("Shot 2 \u00b0")
+            << le(QStringLiteral("Shot 1 812\r\n\ufffdShot 2 \u00b0\r\n"))
+            << unkept("Its last byte was half of a UTF-16 character; the replacement character U+FFFD stands in its place.")
+            << le(QStringLiteral("Shot 1 812\r\n\ufffdShot 2 \r\n"));
+        QTest::newRow("Latin-1 with mixed line ends gains a character")
+            << QByteArray("caf\xE9\r\nShot 1 812\nShot 1b\r") << QStringLiteral("Shot 2 \u03a9")
+            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 1b\r\nShot 2 \xCE\xA9\r\n") << latin + "\r\n\r\n" + unkept(mixed)
+            << QByteArray("caf\xC3\xA9\r\nShot 1 812\r\nShot 1b\r\nShot 2 \r\n");
     }
     void plainFileIsSavedAsItWasRead()
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, added);
         QFETCH(QByteArray, saved);
-        QFETCH(bool, told);
+        QFETCH(QString, notice);
+        QFETCH(QByteArray, savedAgain);
         writeBytes(path("range.txt"), file);
         answers::queue(path("range.txt"));
         mnuFileOpen_Click();
@@ -477,21 +517,168 @@ private slots:
         box->SetSelText(added + QStringLiteral("\r\n"));
         QVERIFY(SaveCFile(doc));
         QCOMPARE(readAll(path("range.txt")), saved);
-        const QStringList notice = told ? QStringList{"''range.txt'' now holds characters that Western (Latin-1) text "
-                                                      "cannot store, so it was saved as UTF-8 (Unicode) text.\r\n\r\n"
-                                                      "Programs that read it as Latin-1 show those characters wrongly."}
-                                        : QStringList();
-        QCOMPARE(boxTexts(), notice);
-        if (told) {
-            // The character taken out again: the file stays UTF-8, as it now
-            // is on disk, and nothing more is said.
+        const QStringList told = notice.isEmpty() ? QStringList() : QStringList{notice};
+        QCOMPARE(boxTexts(), told);
+        if (!notice.isEmpty()) {
+            QCOMPARE(answers::last().question.buttons, QStringList{"OK"});
             box->SetSelStart(box->TextLength() - 3);
             box->SetSelLength(1);
             box->SetSelText(QString());
             QVERIFY(SaveCFile(doc));
-            QCOMPARE(readAll(path("range.txt")), QByteArray(saved).replace("Shot 2 \xCE\xA9", "Shot 2 "));
-            QCOMPARE(boxTexts(), notice);
+            QCOMPARE(readAll(path("range.txt")), savedAgain);
+            QCOMPARE(boxTexts(), told);
         }
+    }
+
+    // Another program (another copy of this one, say) writes the file of a
+    // CFile after the CFile read it: by a new file renamed over it, or in
+    // place, longer or of the same length a moment later. Save asks before
+    // it replaces that file, naming it; the default keeps the file on disk
+    // and the CFile unsaved, Yes writes the CFile over it, and the next
+    // save, with nothing written meanwhile, asks nothing.
+    void saveOverAFileChangedOnDiskAsks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("answer"); // empty: none given, the default taken
+        for (const auto &[name, type] : {std::pair{"shots.txt", 1}, std::pair{"shots.rtf", 0}})
+            for (const char *how : {"renamed over", "rewritten in place", "rewritten in place, same length"})
+                for (const char *answer : {"", "Yes"})
+                    QTest::addRow("%s %s, %s", name, how, *answer ? answer : "default")
+                        << QString::fromLatin1(name) << type << QString::fromLatin1(how) << QString::fromLatin1(answer);
+    }
+    void saveOverAFileChangedOnDiskAsks()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, fileType);
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        const bool rich = fileType == 0;
+        const QString file = path(name);
+        writeBytes(file, rich ? QByteArray("{\\rtf1 Shot 1 812\\par}") : QByteArray("Shot 1 812\r\n"));
+        frmDocument *doc = newCFile();
+        loadCFile(doc, file, fileType);
+        QTest::keyClick(doc->rtfText, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(doc->rtfText, QStringLiteral("Shot 2 799"));
+
+        const QByteArray other = rich ? QByteArray("{\\rtf1 Other program 900\\par}") : QByteArray("Other program 900\r\n");
+        if (how == QLatin1String("renamed over")) {
+            writeBytes(path("new.tmp"), other);
+            QCOMPARE(::rename(QFile::encodeName(path("new.tmp")).constData(), QFile::encodeName(file).constData()), 0);
+        } else {
+            const QDateTime before = QFileInfo(file).lastModified();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite)); // the same file, written over from its start
+            QByteArray bytes = other;
+            if (how.endsWith(QLatin1String("same length")))
+                bytes = QByteArray(rich ? "{\\rtf1 Shot 9 999\\par}" : "Shot 9 999\r\n");
+            f.resize(0);
+            f.write(bytes);
+            if (how.endsWith(QLatin1String("same length")))
+                f.setFileTime(before.addSecs(2), QFileDevice::FileModificationTime); // written a moment later
+            f.close();
+        }
+        const QByteArray onDisk = readAll(file);
+        if (!answer.isEmpty())
+            answers::queue(answer);
+        QCOMPARE(SaveCFile(doc), answer == QLatin1String("Yes"));
+
+        QCOMPARE(answers::asked().size(), 1);
+        const answers::Question q = answers::last().question;
+        QCOMPARE(q.text, "''" + file + "'' has been changed on disk since this CFile was opened or last saved: "
+                          "another program, or another copy of Vantrell, has written it.\r\n\r\n"
+                          "Replace the file with this CFile? What the other program wrote would be lost.\r\n\r\n"
+                          "No keeps the file on disk as it is, and this CFile open with its changes unsaved; "
+                          "File > Save As saves the CFile under another name.");
+        QCOMPARE(q.buttons, (QStringList{"Yes", "No"}));
+        QCOMPARE(q.defaultAnswer, QStringLiteral("No"));
+        QCOMPARE(doc->Caption(), file);
+        if (answer.isEmpty()) {
+            QCOMPARE(readAll(file), onDisk);
+            QVERIFY(doc->bChanged);
+            QVERIFY(QFileInfo(file).dir().entryList(QDir::Files) == QStringList{name});
+            // Asked again at every save until the user decides.
+            QVERIFY(!SaveCFile(doc));
+            QCOMPARE(answers::asked().size(), 2);
+            QCOMPARE(readAll(file), onDisk);
+            return;
+        }
+        QVERIFY(readAll(file).contains("Shot 2 799"));
+        QVERIFY(!readAll(file).contains("900"));
+        QVERIFY(!doc->bChanged);
+        QTest::keyClicks(doc->rtfText, QStringLiteral(" fps"));
+        QVERIFY(SaveCFile(doc));
+        QCOMPARE(answers::asked().size(), 1);
+        QVERIFY(readAll(file).contains("Shot 2 799 fps"));
+    }
+
+    // A file deleted after its CFile read it is written again, without a
+    // question; so is one the CFile itself last saved.
+    void saveWritesADeletedFileAgain()
+    {
+        writeBytes(path("gone.txt"), "Shot 1 812\r\n");
+        frmDocument *doc = newCFile();
+        loadCFile(doc, path("gone.txt"), 1);
+        QTest::keyClicks(doc->rtfText, QStringLiteral("Shot 0 "));
+        QVERIFY(QFile::remove(path("gone.txt")));
+        QVERIFY(SaveCFile(doc));
+        QCOMPARE(readAll(path("gone.txt")), QByteArray("Shot 0 Shot 1 812\r\n"));
+        QTest::keyClicks(doc->rtfText, QStringLiteral("x"));
+        QVERIFY(SaveCFile(doc));
+        QVERIFY(answers::asked().isEmpty());
+    }
+
+    // Two CFiles of one file, as two copies of the program side by side
+    // have: the second to save is asked, and by default keeps the first's.
+    void twoCFilesOfOneFile()
+    {
+        writeBytes(path("range.rtf"), "{\\rtf1 Shot 1 812\\par}");
+        frmDocument *first = newCFile();
+        loadCFile(first, path("range.rtf"), 0);
+        frmDocument *second = newCFile();
+        loadCFile(second, path("range.rtf"), 0);
+        QTest::keyClicks(first->rtfText, QStringLiteral("first "));
+        QVERIFY(SaveCFile(first));
+        QVERIFY(answers::asked().isEmpty());
+        QTest::keyClicks(second->rtfText, QStringLiteral("second "));
+        QVERIFY(!SaveCFile(second));
+        QCOMPARE(answers::asked().size(), 1);
+        QVERIFY(readAll(path("range.rtf")).contains("first Shot 1"));
+        QVERIFY(second->bChanged);
+    }
+
+    // Save All and the close question at Exit go through the same save: a
+    // file on disk the user keeps stops them, and the CFile stays open with
+    // its changes (the program stays open).
+    void saveAllAndCloseKeepAChangedFile()
+    {
+        writeBytes(path("a.txt"), "alpha\r\n");
+        writeBytes(path("b.txt"), "bravo\r\n");
+        frmDocument *a = newCFile();
+        loadCFile(a, path("a.txt"), 1);
+        frmDocument *b = newCFile();
+        loadCFile(b, path("b.txt"), 1);
+        QTest::keyClicks(a->rtfText, QStringLiteral("1 "));
+        QTest::keyClicks(b->rtfText, QStringLiteral("2 "));
+        writeBytes(path("b.txt"), "other program\r\n");
+        QVERIFY(!SaveAll());
+        QCOMPARE(answers::asked().size(), 1);
+        QCOMPARE(answers::last().answer, QStringLiteral("No"));
+        QCOMPARE(readAll(path("b.txt")), QByteArray("other program\r\n"));
+        QCOMPARE(openCFiles(), (QList<frmDocument *>{a, b}));
+        QVERIFY(a->bChanged && b->bChanged);
+
+        answers::queue(QStringLiteral("Yes")); // the close question: save changes
+        QVERIFY(!b->unload(vbFormMDIForm));
+        QCOMPARE(answers::asked().size(), 3);
+        QCOMPARE(readAll(path("b.txt")), QByteArray("other program\r\n"));
+        QCOMPARE(openCFiles(), (QList<frmDocument *>{a, b}));
+        QVERIFY(b->bChanged);
+        answers::queue(QStringLiteral("Yes"));
+        answers::queue(QStringLiteral("Yes"));
+        QVERIFY(b->unload(vbFormMDIForm));
+        QCOMPARE(readAll(path("b.txt")), QByteArray("2 bravo\r\n"));
     }
 
     // Save As of a CFile read from a file starts in that file's folder,

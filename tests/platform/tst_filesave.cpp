@@ -47,6 +47,40 @@ private slots:
         QCOMPARE(contents(path), QByteArray("second, longer"));
     }
 
+    // A file's stamp tells a version another program wrote from the one
+    // written here: a new file renamed over it, a rewrite in place (longer,
+    // or of the same length later); not a change of its permissions. A
+    // missing file has a stamp of its own.
+    void stampTellsAnotherVersion()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.txt"));
+        QVERIFY(!fileStamp(path).exists);
+        const FileStamp written = writeWholeFile(path, "first");
+        QVERIFY(written.exists);
+        QCOMPARE(fileStamp(path), written);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        QCOMPARE(fileStamp(path), written);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+
+        const FileStamp again = writeWholeFile(path, "first");
+        QVERIFY(again != written); // a new file in its place
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write("firsT");
+        QVERIFY(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(2), QFileDevice::FileModificationTime));
+        f.close();
+        const FileStamp sameLength = fileStamp(path);
+        QVERIFY(sameLength != again);
+        QCOMPARE(sameLength.inode, again.inode);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(" and more");
+        f.close();
+        QVERIFY(fileStamp(path) != sameLength);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(fileStamp(int(f.handle())), fileStamp(path));
+    }
+
     void failuresNameFileAndReason_data()
     {
         QTest::addColumn<QString>("relative");

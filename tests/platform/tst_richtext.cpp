@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -619,6 +620,10 @@ private slots:
         QTest::newRow("UTF-16 BE with its mark, LF, a line added")
             << be(QStringLiteral("a\nb \u00b0\n")) << QStringLiteral("c\r\nd") << be(QStringLiteral("a\nb \u00b0\nc\nd"));
         QTest::newRow("UTF-16 LE, a second mark is text") << le(QStringLiteral("\uFEFFx")) << QStringLiteral("y") << le(QStringLiteral("\uFEFFxy"));
+        const QString lone = QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("\nb\n");
+        QTest::newRow("UTF-16 LE, LF, a lone surrogate") << le(lone) << QStringLiteral("c") << le(lone + QStringLiteral("c"));
+        QTest::newRow("UTF-8, a second mark is text")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\n") << "y" << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx\ny");
         QTest::newRow("UTF-8, LF") << QByteArray("a\nb \xC3\xA9\n") << "" << QByteArray("a\nb \xC3\xA9\n");
         QTest::newRow("UTF-8, LF, a line added") << QByteArray("a\n") << "b\r\nc" << QByteArray("a\nb\nc");
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "c" << QByteArray("a\r\nb\r\nc");
@@ -663,6 +668,60 @@ private slots:
         box->SaveFile(path, RichTextBox::rtfText);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("\xC3\xA9\r\n"));
+    }
+
+    // A plain-text read names what a save cannot give back of the file
+    // exactly when a save does not give the file back byte for byte: over
+    // files made at random of the characters and bytes that matter (line
+    // ends of each kind, NUL, the marks the text box sets apart, lone
+    // surrogates, bytes that are no UTF-8, an odd UTF-16 tail). A file so
+    // saved reads back with nothing to name.
+    void plainReadNamesWhatASaveCannotKeep()
+    {
+        QTemporaryDir dir;
+        const QString in = dir.filePath("in.txt"), out = dir.filePath("out.txt");
+        const QList<QByteArray> utf8 = {"a", "\r", "\n", "\r\n", QByteArray(1, '\0'), "\v", "\f", "\t",
+                                        "\xE2\x80\xA8", "\xE2\x80\xA9", "\xEF\xBF\xBC", "\xEF\xB7\x90", "\xEF\xB7\x91",
+                                        "\xEF\xBB\xBF", "\xEF\xBF\xBD", "\xC2\xA0", "\xE9", "\x81", "\xF0\x9F\x8E\xAF",
+                                        "\xED\xA0\x80"};
+        const QList<char16_t> units = {u'a', u'\r', u'\n', 0, u'\v', 0x2028, 0x2029, 0xFFFC, 0xFDD0, 0xFEFF,
+                                       0xD800, 0xDC00, 0xD83C, 0xDFAF, 0xFFFD, 0xE9, 0x0A0D};
+        QRandomGenerator random(20240611);
+        int unkept = 0;
+        for (int round = 0; round < 1200; ++round) {
+            QByteArray file;
+            const int kind = random.bounded(4); // UTF-8, UTF-8 with its mark, UTF-16 LE, UTF-16 BE
+            const int length = random.bounded(8);
+            if (kind < 2) {
+                file = kind == 1 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+                for (int i = 0; i < length; ++i)
+                    file += random.bounded(3) == 0 ? QByteArray(1, char(random.bounded(256))) : utf8[random.bounded(utf8.size())];
+            } else {
+                QString text;
+                for (int i = 0; i < length; ++i)
+                    text += QChar(random.bounded(3) == 0 ? char16_t(random.bounded(65536)) : units[random.bounded(units.size())]);
+                file = kind == 2 ? QByteArray("\xFF\xFE") + vttest::utf16Bytes(text, true)
+                                 : QByteArray("\xFE\xFF") + vttest::utf16Bytes(text, false);
+                if (random.bounded(4) == 0)
+                    file += 'x';
+            }
+            QVERIFY(vttest::writeFile(in, file));
+            box->LoadFile(in, RichTextBox::rtfText);
+            const QStringList named = box->plainForm().unkept;
+            box->SaveFile(out, RichTextBox::rtfText);
+            QVERIFY(box->plainForm().unkept.isEmpty());
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray saved = f.readAll();
+            QVERIFY2((saved == file) == named.isEmpty(), qPrintable(QString::fromLatin1(file.toHex(' ')) + " saved as "
+                                                                    + QString::fromLatin1(saved.toHex(' ')) + ": "
+                                                                    + named.join(u'|')));
+            unkept += !named.isEmpty();
+            box->LoadFile(out, RichTextBox::rtfText);
+            QVERIFY2(box->plainForm().unkept.isEmpty(), qPrintable(QString::fromLatin1(saved.toHex(' '))));
+        }
+        // Both outcomes were met often.
+        QVERIFY2(unkept > 200 && unkept < 1000, qPrintable(QString::number(unkept)));
     }
 
     void clipboardCarriesFormatting()

@@ -16,10 +16,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/files.h"
 #include "common/xlfixture.h"
 #include "common/xserver.h"
 #include "editor/frmDocument.h"
@@ -374,6 +376,68 @@ private slots:
         // The window manager may still be drawing it back from its icon.
         QVERIFY2(QTest::qWaitFor([&] { return atRest(mdi); }, kScreenMs),
                  qPrintable(rectText(XServer::frameOnScreen(mdi))));
+    }
+
+    // The boxes a save shows open centred over the main window, as every
+    // box does, though their long texts wrap only as they show: what a
+    // plain-text save could not keep (with the change to UTF-8), and the
+    // question before a file changed on disk is replaced.
+    void saveBoxesOpenOverTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("changedOnDisk");
+        QTest::newRow("what the save could not keep") << false;
+        QTest::newRow("a file changed on disk") << true;
+    }
+    void saveBoxesOpenOverTheMainWindow()
+    {
+        QFETCH(bool, changedOnDisk);
+        frmMDI *mdi = frmMDI::get();
+        mdi->showNormal();
+        mdi->setGeometry(60, 60, 1000, 640);
+        settle();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("range.txt"));
+        QVERIFY(vttest::writeFile(path, "caf\xE9\r\nShot 1 812\nShot 2 799\r"));
+        CreateNewCFile();
+        frmDocument *doc = ActiveForm();
+        loadCFile(doc, path, 1);
+        doc->rtfText->SetSelStart(doc->rtfText->TextLength());
+        doc->rtfText->SetSelText(QStringLiteral("Shot 3 \u03a9"));
+        if (changedOnDisk)
+            QVERIFY(vttest::writeFile(path, "another program's shots\r\n"));
+        const QString expected = changedOnDisk ? QStringLiteral("has been changed on disk") : QStringLiteral("not byte for byte");
+
+        struct Seen {
+            bool answered = false;
+            QString text;
+            QRect frame;
+            QRect main;
+        } seen;
+        withRealModal(
+            [&](QWidget *modal) {
+                auto *box = qobject_cast<QMessageBox *>(modal);
+                if (!box)
+                    return false;
+                // Looked at until the window manager has it where it stays,
+                // or the wait ends with what it last showed.
+                settle();
+                seen.text = box->text();
+                seen.frame = vttest::XServer::frameOnScreen(box);
+                seen.main = vttest::XServer::frameOnScreen(mdi);
+                if (seen.frame.isEmpty() || !nearCentre(seen.frame, seen.main))
+                    return false;
+                seen.answered = true;
+                box->defaultButton()->click();
+                return true;
+            },
+            [doc] { SaveCFile(doc); });
+        QVERIFY2(seen.text.contains(expected), qPrintable(seen.text));
+        QVERIFY2(seen.answered, qPrintable(rectText(seen.frame) + QStringLiteral(" over ") + rectText(seen.main)));
+        QVERIFY2(mdi->screen()->availableGeometry().contains(seen.frame), qPrintable(rectText(seen.frame)));
+        // The default keeps the file on disk; the CFile stays as it was.
+        QCOMPARE(doc->bChanged, changedOnDisk);
+        doc->bChanged = false;
+        doc->unload(vbFormCode);
     }
 
     // The busy question of a running task comes above the task's

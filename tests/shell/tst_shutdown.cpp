@@ -1,10 +1,7 @@
 // The real program, started and ended as a separate process.
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +12,7 @@
 
 #include "common/files.h"
 #include "common/vtprocess.h"
+#include "common/xdisplay.h"
 #include "platform/progfolder.h"
 #include "platform/settings.h"
 #include "sim/kt4sim.h"
@@ -51,106 +49,6 @@ qint64 childrenCpuMs()
     ::getrusage(RUSAGE_CHILDREN, &u);
     return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
-
-// A virtual X display with a window manager, for keys typed into the real
-// program from outside.
-struct XDisplay {
-    QProcess server, wm;
-    QString display;
-    bool start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            return false;
-        // The server picks a free display and names it on the descriptor given.
-        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
-        if (!server.waitForStarted(10000))
-            return false;
-        while (!server.canReadLine() && server.waitForReadyRead(30000)) {
-        }
-        const QString n = QString::fromLatin1(server.readLine()).trimmed();
-        if (n.isEmpty())
-            return false;
-        display = u':' + n;
-        // Keys reach a window only once a window manager has activated it.
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty())
-            return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        wm.setProcessEnvironment(env);
-        wm.start(openbox, {QStringLiteral("--sm-disable")});
-        if (!wm.waitForStarted(10000))
-            return false;
-        // A window the program maps before the window manager has taken over
-        // the screen may stay unmanaged and never be shown; the manager has
-        // taken over once it names the desktops on the root.
-        for (QDeadlineTimer until(60000); !xdotool({QStringLiteral("get_num_desktops")}, nullptr, 10000);
-             QTest::qWait(100))
-            if (until.hasExpired() || wm.state() == QProcess::NotRunning)
-                return false;
-        return true;
-    }
-    // One xdotool command; a command still running after `ms` (an activation
-    // the window manager let pass, say) is ended and counts as failed.
-    bool xdotool(const QStringList &args, QString *out = nullptr, int ms = 60000)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        if (!p.waitForFinished(ms)) {
-            p.kill();
-            p.waitForFinished(5000);
-            return false;
-        }
-        if (p.exitCode() != 0)
-            return false;
-        if (out)
-            *out = QString::fromLatin1(p.readAllStandardOutput());
-        return true;
-    }
-    // Keys, one after the other, to the program's main window.
-    // A busy machine can keep the window from being found or activated for a
-    // while: each try looks once and waits a bounded time for the activation,
-    // and the keys go as soon as a try gets through, within two minutes.
-    bool keys(qint64 pid, const QStringList &keys)
-    {
-        for (QDeadlineTimer until(120000); !until.hasExpired(); QTest::qWait(500))
-            if (keysOnce(pid, keys, until))
-                return true;
-        return false;
-    }
-    bool keysOnce(qint64 pid, const QStringList &keys, const QDeadlineTimer &until)
-    {
-        // No command runs past the whole try's end.
-        const auto bound = [&until](int ms) { return int(std::clamp<qint64>(until.remainingTime(), 1, ms)); };
-        // Without --sync: a search that finds nothing yet fails at once and
-        // the next try looks again.
-        QString ids;
-        if (!xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral("Vantrell")},
-                     &ids, bound(10000)))
-            return false;
-        const QString window = ids.split(u'\n', Qt::SkipEmptyParts).value(0);
-        if (window.isEmpty() || !xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}, nullptr, bound(10000)))
-            return false;
-        for (const QString &k : keys)
-            if (!xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), k}, nullptr, bound(10000)))
-                return false;
-        return true;
-    }
-    ~XDisplay()
-    {
-        for (QProcess *p : {&wm, &server}) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-};
 
 // The start-up note is a modal question of its own; these runs are about other things.
 void noStartupNote(const QString &app)
