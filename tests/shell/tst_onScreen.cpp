@@ -447,7 +447,7 @@ int main(int argc, char **argv)
     if (up)
         x.startWindowManager();
     xserver = &x;
-    TestOnScreen test;
+    vttest::Guarded<TestOnScreen> test;
     return QTest::qExec(&test, argc, argv);
 }
 
