@@ -134,10 +134,9 @@ class TestOnScreen : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!xserver->running())
-            QSKIP(qPrintable(QStringLiteral("needs an X server: ") + xserver->why()));
-        if (!xserver->managed())
-            QSKIP(qPrintable(QStringLiteral("needs a window manager: ") + xserver->why()));
+        if (xserver->missing())
+            QSKIP(qPrintable(QStringLiteral("needs an X server with a window manager: ") + xserver->why()));
+        QVERIFY2(xserver->running() && xserver->managed(), qPrintable(xserver->why()));
         installSubsystems();
         screenfit::fitEveryWindow(); // as the program's start does
         answers::reset();
