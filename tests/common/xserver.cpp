@@ -164,20 +164,22 @@ bool XServer::startWindowManager()
         why_ = QStringLiteral("the X server does not answer");
         return false;
     }
-    bool gone = false;
+    bool wmGone = false, serverGone = false;
     const bool owned = QTest::qWaitFor(
         [&] {
             std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> owner(
                 xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), &free);
-            gone = !owner || ended(wm_);
-            return gone || owner->owner != XCB_NONE;
+            wmGone = ended(wm_);
+            serverGone = !owner;
+            return wmGone || serverGone || owner->owner != XCB_NONE;
         },
         kComeUpMs)
-        && !gone;
+        && !wmGone && !serverGone;
     if (!owned) {
-        why_ = gone ? QStringLiteral("openbox or the X server ended before openbox took over the screen")
-                    : QStringLiteral("openbox did not take over the screen in %1 s").arg(kComeUpMs / 1000);
-        if (!gone)
+        why_ = wmGone       ? QStringLiteral("openbox ended before it took over the screen")
+             : serverGone ? QStringLiteral("the X server stopped answering")
+                          : QStringLiteral("openbox did not take over the screen in %1 s").arg(kComeUpMs / 1000);
+        if (!wmGone)
             finish(wm_);
         wm_ = 0;
     }
