@@ -3,28 +3,34 @@
 #include "platform/errors.h"
 #include "platform/portmap.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMetaObject>
-#include <QSet>
 #include <QStringList>
 #include <QSysInfo>
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vt {
 
 namespace {
 
-// Devices held open by any control of this process. The lock files of
-// QSerialPort already keep other processes out; this also covers two controls
-// of one process and machines where no lock folder is writable.
-QSet<QString> &heldDevices()
+// Devices held open by any control of this process, each with the control
+// that holds it. The lock files of QSerialPort already keep other processes
+// out; this also covers two controls of one process and machines where no
+// lock folder is writable. A control lets go of what it took even when the
+// name it opened no longer leads there (a /dev/serial/by-id link is gone as
+// soon as the adapter is pulled out).
+QHash<QString, const CommControl *> &heldDevices()
 {
-    static QSet<QString> held;
+    static QHash<QString, const CommControl *> held;
     return held;
 }
 
@@ -55,23 +61,86 @@ bool lockHolderRuns(qint64 pid)
     return true;
 }
 
-// Removes the device's lock file when the program that made it no longer
-// runs (it was killed and could not remove it). True when one was removed.
+// Whether the lock file was made before the device it names came to be. A
+// pseudo-terminal's number, and a USB adapter's name, is given again as soon
+// as the old device is gone, and a program that closed the old device takes
+// its lock file away only after that.
+bool lockPredatesDevice(const QString &lock, const QString &device)
+{
+    struct stat l {}, d {};
+    if (::stat(QFile::encodeName(lock).constData(), &l) != 0 || ::stat(QFile::encodeName(device).constData(), &d) != 0)
+        return false;
+    return l.st_mtim.tv_sec < d.st_ctim.tv_sec
+        || (l.st_mtim.tv_sec == d.st_ctim.tv_sec && l.st_mtim.tv_nsec < d.st_ctim.tv_nsec);
+}
+
+// Whether a running process has the device open. Its open files are its
+// descriptors; while one of them is the device, the device's number cannot
+// have been given to another device. When they cannot be read (another
+// user's process), it counts as having it.
+bool processHasDevice(qint64 pid, const QString &device)
+{
+    struct stat d {};
+    if (::stat(QFile::encodeName(device).constData(), &d) != 0 || !S_ISCHR(d.st_mode))
+        return true;
+    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd";
+    DIR *fds = ::opendir(folder.constData());
+    if (!fds)
+        return true;
+    bool has = false;
+    while (const dirent *e = ::readdir(fds)) {
+        struct stat s {};
+        if (e->d_name[0] != '.' && ::stat((folder + '/' + e->d_name).constData(), &s) == 0 && S_ISCHR(s.st_mode)
+            && s.st_rdev == d.st_rdev) {
+            has = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return has;
+}
+
+// How long the lock of a running program that does not have the device open
+// is waited on: such a program is about to open the device, or has just
+// closed an earlier device of the same name and is about to take its lock
+// away. Either shows in a moment.
+constexpr int kLockSettleMs = 2000;
+
+// Clears the way for another try at opening the device. True when its lock
+// file is gone meanwhile, or is removed here because the program that made it
+// no longer runs (it was killed and could not remove it), or because it was
+// made for an earlier device of the same name by a program that has let go of
+// that one and left its lock.
 bool removeStaleLock(const QString &device)
 {
     const QString lock = serialLockFile(device);
-    QFile f(lock);
-    if (lock.isEmpty() || !f.open(QIODevice::ReadOnly))
+    if (lock.isEmpty())
         return false;
-    // "pid", the program's name and the host's, one a line.
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    f.close();
-    bool ok = false;
-    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
-    const QString host = QString::fromUtf8(lines.value(2).trimmed());
-    if (!ok || (!host.isEmpty() && host != QSysInfo::machineHostName()) || lockHolderRuns(pid))
-        return false;
-    return QFile::remove(lock);
+    for (const QDeadlineTimer settle(kLockSettleMs);; ::usleep(1000)) {
+        QFile f(lock);
+        if (!f.open(QIODevice::ReadOnly))
+            return !QFile::exists(lock);
+        // "pid", the program's name and the host's, one a line.
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        bool ok = false;
+        const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+        const QString host = QString::fromUtf8(lines.value(2).trimmed());
+        if (!ok || (!host.isEmpty() && host != QSysInfo::machineHostName()))
+            return false;
+        if (lockHolderRuns(pid)) {
+            if (processHasDevice(pid, device))
+                return false;
+            // Its own removal of a lock it no longer needs is waited for,
+            // rather than done here: it would remove whatever lock is there
+            // by then, one made for this open among them.
+            if (!settle.hasExpired())
+                continue;
+            if (!lockPredatesDevice(lock, device))
+                return false;
+        }
+        return QFile::remove(lock) || !QFile::exists(lock);
+    }
 }
 
 constexpr int kPinPollMs = 100;
@@ -268,7 +337,7 @@ void CommControl::setPortOpen(bool open)
         raise(8015, why);
     }
     device_ = dev;
-    heldDevices().insert(key);
+    heldDevices().insert(key, this);
     rx_.clear();
     serial_.clear();
     sendPending_ = false;
@@ -296,8 +365,8 @@ void CommControl::closeDevice()
     deliverGathered();
     gatherTimer_.stop();
     pinTimer_.stop();
-    if (!device_.isEmpty())
-        heldDevices().remove(canonicalDevice(device_));
+    for (auto it = heldDevices().begin(); it != heldDevices().end();)
+        it = it.value() == this ? heldDevices().erase(it) : std::next(it);
     if (serial_.isOpen()) {
         // Output the device will not take fails here with a write error,
         // which must not close the device a second time from within.

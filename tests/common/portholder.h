@@ -1,9 +1,14 @@
 // Another program holding a serial port: a child process opens it and keeps
-// it open until the holder is released or destroyed.
+// it open until the holder is released or destroyed. With LockOnly it takes
+// only the device's lock file, as a program does just before it opens the
+// device and just after it has closed it.
 #pragma once
 
+#include <QLockFile>
 #include <QSerialPort>
 #include <QString>
+
+#include "platform/serialport.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -14,10 +19,11 @@
 namespace vttest {
 
 struct PortHolder {
+    enum Hold { Device, LockOnly };
     pid_t child = -1;
-    bool held = false; // the child has the port open
+    bool held = false; // the child has the port (or its lock) open
 
-    explicit PortHolder(const QString &path)
+    explicit PortHolder(const QString &path, Hold hold = Device)
     {
         int ready[2];
         if (::pipe(ready) != 0)
@@ -34,7 +40,8 @@ struct PortHolder {
                 ::dup2(null, 2);
             }
             QSerialPort other(path);
-            const char ok = other.open(QIODevice::ReadWrite) ? '1' : '0';
+            QLockFile lock(vt::serialLockFile(path));
+            const char ok = (hold == Device ? other.open(QIODevice::ReadWrite) : lock.tryLock()) ? '1' : '0';
             (void)!::write(ready[1], &ok, 1);
             ::pause();
             ::_exit(0);

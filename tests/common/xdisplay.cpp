@@ -9,41 +9,50 @@
 
 namespace vttest {
 
-bool XDisplay::start()
+QString XDisplay::start()
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        return false;
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || openbox.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        missing = true;
+        return QStringLiteral("Xvfb, openbox and xdotool are needed to give the real program keys");
+    }
+    const QDeadlineTimer until(kComeUpMs);
     // The server picks a free display and names it on the descriptor given.
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                         QStringLiteral("tcp")});
-    if (!server.waitForStarted(10000))
-        return false;
-    while (!server.canReadLine() && server.waitForReadyRead(30000)) {
+    if (!server.waitForStarted(-1))
+        return QStringLiteral("Xvfb did not start: ") + server.errorString();
+    while (!server.canReadLine()) {
+        if (server.state() == QProcess::NotRunning)
+            return QStringLiteral("Xvfb ended before it named its display");
+        if (until.hasExpired())
+            return QStringLiteral("Xvfb named no display in %1 s").arg(kComeUpMs / 1000);
+        server.waitForReadyRead(1000);
     }
     const QString n = QString::fromLatin1(server.readLine()).trimmed();
     if (n.isEmpty())
-        return false;
+        return QStringLiteral("Xvfb named no display");
     display = u':' + n;
     // Keys reach a window only once a window manager has activated it.
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (openbox.isEmpty())
-        return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     wm.setProcessEnvironment(env);
     wm.start(openbox, {QStringLiteral("--sm-disable")});
-    if (!wm.waitForStarted(10000))
-        return false;
+    if (!wm.waitForStarted(-1))
+        return QStringLiteral("openbox did not start: ") + wm.errorString();
     // A window the program maps before the window manager has taken over
     // the screen may stay unmanaged and never be shown; the manager has
     // taken over once it names the desktops on the root.
-    for (QDeadlineTimer until(60000); !xdotool({QStringLiteral("get_num_desktops")}, nullptr, 10000);
-         QTest::qWait(100))
-        if (until.hasExpired() || wm.state() == QProcess::NotRunning)
-            return false;
-    return true;
+    while (!xdotool({QStringLiteral("get_num_desktops")}, nullptr, 10000)) {
+        if (wm.state() == QProcess::NotRunning || server.state() == QProcess::NotRunning)
+            return QStringLiteral("openbox ended before it took over the screen");
+        if (until.hasExpired())
+            return QStringLiteral("openbox did not take over the screen in %1 s").arg(kComeUpMs / 1000);
+        QTest::qWait(100);
+    }
+    return {};
 }
 
 bool XDisplay::xdotool(const QStringList &args, QString *out, int ms)

@@ -4,8 +4,10 @@
 // process and give it keys.
 //
 //   XDisplay x;
-//   if (!x.start())
-//       QSKIP("...");
+//   const QString down = x.start();
+//   if (x.missing)
+//       QSKIP(qPrintable(down));
+//   QVERIFY2(down.isEmpty(), qPrintable(down));
 //   copy.setEnv("DISPLAY", x.display);
 //   copy.setEnv("QT_QPA_PLATFORM", "xcb");
 //   ... x.keys(copy.pid(), {"ctrl+s"}) ...
@@ -20,10 +22,16 @@ class QDeadlineTimer;
 namespace vttest {
 
 struct XDisplay {
+    // Only stops a test that would hang: the server and the window manager
+    // are waited for while they run, as long as a busy machine takes to bring
+    // them up; one that ends first is a failure at once.
+    static constexpr int kComeUpMs = 180000;
     QProcess server, wm;
     QString display;
-    // False when Xvfb, xdotool or openbox is missing or did not come up.
-    bool start();
+    bool missing = false; // a tool is not installed: the one reason to skip
+    // Empty once the display is up and its window manager has taken it over;
+    // else what went wrong.
+    QString start();
     // One xdotool command; a command still running after `ms` (an activation
     // the window manager let pass, say) is ended and counts as failed.
     bool xdotool(const QStringList &args, QString *out = nullptr, int ms = 60000);

@@ -22,8 +22,10 @@ namespace vttest {
 
 namespace {
 
-// Only stops a test that would hang: a server that came up is seen at once.
-constexpr int kComeUpMs = 60000;
+// Only stops a test that would hang: the server and the window manager are
+// waited for while they run, as long as a busy machine takes to bring them
+// up; one that ends first is seen at once.
+constexpr int kComeUpMs = 180000;
 
 // Starts a program with its output discarded; it ends with this process.
 pid_t spawn(const QString &program, const QStringList &args)
@@ -86,6 +88,7 @@ bool XServer::start(int width, int height)
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
         why_ = QStringLiteral("Xvfb is not installed");
+        missing_ = true;
         return false;
     }
     // Displays far from the ones people pick by hand, spread by process so
@@ -144,6 +147,7 @@ bool XServer::startWindowManager()
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (openbox.isEmpty()) {
         why_ = QStringLiteral("openbox is not installed");
+        missing_ = true;
         return false;
     }
     wm_ = spawn(openbox, {QStringLiteral("--sm-disable")});
@@ -160,15 +164,25 @@ bool XServer::startWindowManager()
         why_ = QStringLiteral("the X server does not answer");
         return false;
     }
+    bool wmGone = false, serverGone = false;
     const bool owned = QTest::qWaitFor(
         [&] {
             std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&free)> owner(
                 xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), &free);
-            return owner && owner->owner != XCB_NONE;
+            wmGone = ended(wm_);
+            serverGone = !owner;
+            return wmGone || serverGone || owner->owner != XCB_NONE;
         },
-        kComeUpMs);
-    if (!owned)
-        why_ = QStringLiteral("openbox did not take over the screen");
+        kComeUpMs)
+        && !wmGone && !serverGone;
+    if (!owned) {
+        why_ = wmGone       ? QStringLiteral("openbox ended before it took over the screen")
+             : serverGone ? QStringLiteral("the X server stopped answering")
+                          : QStringLiteral("openbox did not take over the screen in %1 s").arg(kComeUpMs / 1000);
+        if (!wmGone)
+            finish(wm_);
+        wm_ = 0;
+    }
     return owned;
 }
 

@@ -13,8 +13,9 @@
 //       ...
 //   }
 //
-// A test that finds no server (Xvfb not installed, or it did not come up)
-// runs offscreen and skips what needs the server: x.running() says which.
+// A test whose server or window manager is not installed (x.missing())
+// runs offscreen and skips what needs them; one that is installed and does
+// not come up is a failure, with x.why().
 #pragma once
 
 #include <QRect>
@@ -37,11 +38,14 @@ public:
     // environment is then left as it was.
     bool start(int width = 1280, int height = 800);
     // Starts openbox on the server and waits until it has taken over the
-    // screen. Needs the QApplication. False, with why(), when it did not.
+    // screen, as long as a busy machine takes while openbox runs. Needs the
+    // QApplication. False, with why(), when it did not.
     bool startWindowManager();
 
     bool running() const { return xvfb_ > 0; }
     bool managed() const { return wm_ > 0; }
+    // Xvfb or openbox is not installed: the one reason to skip what needs them.
+    bool missing() const { return missing_; }
     QString why() const { return why_; }
     QString display() const { return display_; }
 
@@ -66,6 +70,7 @@ private:
     pid_t wm_ = 0;
     QString display_;
     QString why_;
+    bool missing_ = false;
 };
 
 } // namespace vttest

@@ -71,8 +71,10 @@ private slots:
     void secondCopyAsksBeforeSavingOverTheFirst()
     {
         vttest::XDisplay x;
-        if (!x.start())
-            QSKIP("Xvfb, xdotool and a window manager that takes over are needed to give the real program keys");
+        const QString down = x.start();
+        if (x.missing)
+            QSKIP(qPrintable(down));
+        QVERIFY2(down.isEmpty(), qPrintable(down));
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("range.txt"));
         QVERIFY(vttest::writeFile(file, "shot 1 812\r\n"));

@@ -295,7 +295,8 @@ private slots:
     }
 
     // The next start names a copy a crash left, drops a record whose copy was
-    // never written, and leaves this run's own copies alone.
+    // never written or is there but empty, and leaves this run's own copies
+    // alone.
     void noticeNamesWhatACrashLeft()
     {
         QDir().mkpath(recoveredFolder());
@@ -305,8 +306,11 @@ private slots:
         f.write("CAP:00001 812.5 f/s\r\n");
         f.close();
         const QString never = recoveredFolder() + QStringLiteral("/CFile4 2026-12-09 080000.txt");
+        const QString empty = recoveredFolder() + QStringLiteral("/CFile5 2026-12-09 080000.txt");
+        QVERIFY(vttest::writeFile(empty, ""));
         SaveSetting(AppTitle, QStringLiteral("Recovered"), QStringLiteral("Live CFile3 2026-12-09 080000.txt"), left);
         SaveSetting(AppTitle, QStringLiteral("Recovered"), QStringLiteral("Live CFile4 2026-12-09 080000.txt"), never);
+        SaveSetting(AppTitle, QStringLiteral("Recovered"), QStringLiteral("Live CFile5 2026-12-09 080000.txt"), empty);
         // The disk was full when the run ended: the copy lacks its last changes.
         SaveSetting(AppTitle, QStringLiteral("Recovered"), QStringLiteral("Incomplete CFile3 2026-12-09 080000.txt"), left);
         frmDocument *doc = typedCFile(QString(), QStringLiteral("812.5 fps"));
@@ -317,6 +321,7 @@ private slots:
         const QString text = answers::asked().first().question.text;
         QVERIFY2(text.contains(QStringLiteral("CFile3 2026-12-09 080000.txt  (incomplete")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("CFile4")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("CFile5")), qPrintable(text));
         QVERIFY2(!text.contains(QFileInfo(doc->recovery->path()).fileName()), qPrintable(text));
         const auto records = GetAllSettings(AppTitle, QStringLiteral("Recovered"));
         QCOMPARE(records.size(), 1);

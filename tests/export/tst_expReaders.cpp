@@ -440,6 +440,10 @@ private slots:
         otherString.replace(QStringLiteral("MMR:01:02:002"), QStringLiteral("MMR:01:03:002"));
         QTest::newRow("shot line of another string") << QString(otherString + dumpEnd) << 103 << "Begin Shot"
                                                      << QList<double>{295.5} << QList<double>{72};
+        QString otherFolder = dumpString(1, 2, three);
+        otherFolder.replace(QStringLiteral("MMR:01:02:002"), QStringLiteral("MMR:05:02:002"));
+        QTest::newRow("shot line of another folder") << QString(otherFolder + dumpEnd) << 103 << "Begin Shot"
+                                                     << QList<double>{295.5} << QList<double>{72};
         QTest::newRow("one digit shot number") << QString(QString(dumpString(1, 2, {"301.0 f/s 70 fah"})).replace(":001 ", ":1 ") + dumpEnd)
                                                << 103 << "Begin" << QList<double>{} << QList<double>{};
         QTest::newRow("End without continuation") << QString(dumpString(1, 2, {"301.0 f/s 70 fah"}) + "MMR:<Sth>\r\n") << 104

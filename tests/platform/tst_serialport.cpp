@@ -11,12 +11,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSysInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,6 +250,72 @@ private slots:
             ::waitpid(pid, nullptr, 0);
         QCOMPARE(rc, 0);
         QVERIFY(open);
+    }
+
+    // The lock file of a program that still runs keeps the device while that
+    // program has the device open, or while the lock is younger than the
+    // device (the program is about to open it). A lock made for an earlier
+    // device of the same name (a pseudo-terminal's number, given again as
+    // soon as the old one is gone) by a program that has let go of that
+    // device is taken over, once that program has had a moment to take it
+    // away itself.
+    void lockOfARunningProgram_data()
+    {
+        QTest::addColumn<bool>("hasDevice");
+        QTest::addColumn<bool>("olderThanDevice");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("made for an earlier device, let go of") << false << true << true;
+        QTest::newRow("made for an earlier device, this one open") << true << true << false;
+        QTest::newRow("made for this device, about to open it") << false << false << false;
+    }
+    void lockOfARunningProgram()
+    {
+        QFETCH(bool, hasDevice);
+        QFETCH(bool, olderThanDevice);
+        QFETCH(bool, opens);
+        const QString dev = sim_.portName();
+        const QString lock = serialLockFile(dev);
+        QVERIFY(!lock.isEmpty());
+        const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock); });
+        vttest::PortHolder holder(dev, hasDevice ? vttest::PortHolder::Device : vttest::PortHolder::LockOnly);
+        QVERIFY(holder.held);
+        if (olderThanDevice) {
+            // The device comes to be (its status changes) after the lock was
+            // made: the lock is dated a second before that.
+            struct stat d {};
+            const QByteArray devPath = QFile::encodeName(dev);
+            QVERIFY(::stat(devPath.constData(), &d) == 0 && ::chmod(devPath.constData(), d.st_mode & 07777) == 0);
+            QVERIFY(::stat(devPath.constData(), &d) == 0);
+            const timespec times[2] = {{d.st_ctim.tv_sec - 1, 0}, {d.st_ctim.tv_sec - 1, 0}};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), times, 0) == 0);
+        }
+        CommControl c;
+        const int rc = errorOf([&] { c.setPortOpen(true); });
+        QCOMPARE(rc, opens ? 0 : 8005);
+        QCOMPARE(c.PortOpen(), opens);
+        if (!opens) {
+            // The other program's lock is left as it was.
+            QFile f(lock);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readLine().trimmed().toLongLong(), qint64(holder.child));
+        }
+    }
+
+    // A port opened through a link (a /dev/serial/by-id name) lets go of its
+    // device when it closes, even when the link went away with the device.
+    void closedThroughAGoneLinkLetsGo()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("usb-Maker_KT4-if00"));
+        QVERIFY(QFile::link(sim_.portName(), link));
+        qputenv("VANTRELL_COM3", QFile::encodeName(link));
+        CommControl viaLink, direct;
+        viaLink.setCommPort(3);
+        viaLink.setPortOpen(true);
+        QVERIFY(QFile::remove(link));
+        viaLink.setPortOpen(false);
+        QCOMPARE(errorOf([&] { direct.setPortOpen(true); }), 0);
+        QVERIFY(direct.PortOpen());
     }
 
     void everyByteBothWays()

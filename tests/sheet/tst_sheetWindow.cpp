@@ -6,12 +6,18 @@
 #include <QFile>
 #include <QImage>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "common/files.h"
 #include "platform/answers.h"
@@ -328,6 +334,57 @@ private slots:
         QVERIFY(wb->Saved());
         QCOMPARE(wb->Name(), written);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    }
+
+    // The real Save As dialog, given a bare name under the kind the user
+    // chose in its list (as proposed, another, or another and back), writes
+    // the file with that kind's extension.
+    void saveAsDialogWritesTheChosenKindsExtension_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("Workbook, as proposed") << QList<int>{} << "session1.xlsx";
+        QTest::newRow("CBoox files") << QList<int>{Qt::Key_Down} << "session1.xls";
+        QTest::newRow("CBoox files, then Workbook again") << QList<int>{Qt::Key_Down, Qt::Key_Up} << "session1.xlsx";
+    }
+    void saveAsDialogWritesTheChosenKindsExtension()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        QString trouble = QStringLiteral("no Save As dialog came up");
+        // Once the dialog is up: the kind chosen in its list with the keys, a
+        // bare name typed, then Save.
+        QTimer user;
+        user.setInterval(20);
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            user.stop();
+            auto *kinds = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+            if (!kinds || !name || !save) {
+                trouble = QStringLiteral("the dialog has no list of kinds, name box or Save button");
+                dialog->reject();
+                return;
+            }
+            for (int key : keys)
+                QTest::keyClick(kinds, Qt::Key(key));
+            name->setText(dir.filePath(QStringLiteral("session1")));
+            trouble.clear();
+            save->click();
+        });
+        answers::setScripted(false);
+        const auto scripted = qScopeGuard([] { answers::setScripted(true); });
+        user.start();
+        win->saveAsAction()->trigger();
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        QVERIFY(wb->Saved());
+        QCOMPARE(wb->Name(), written);
     }
 
     // A workbook window that comes up is in front, the active window.

@@ -212,7 +212,7 @@ int main(int argc, char **argv)
     f.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     QApplication app(argc, argv);
-    TestLabelsFit test;
+    vttest::Guarded<TestLabelsFit> test;
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_labelsFit.moc"

@@ -136,10 +136,9 @@ class TestOnScreen : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!xserver->running())
-            QSKIP(qPrintable(QStringLiteral("needs an X server: ") + xserver->why()));
-        if (!xserver->managed())
-            QSKIP(qPrintable(QStringLiteral("needs a window manager: ") + xserver->why()));
+        if (xserver->missing())
+            QSKIP(qPrintable(QStringLiteral("needs an X server with a window manager: ") + xserver->why()));
+        QVERIFY2(xserver->running() && xserver->managed(), qPrintable(xserver->why()));
         installSubsystems();
         screenfit::fitEveryWindow(); // as the program's start does
         answers::reset();
@@ -511,7 +510,7 @@ int main(int argc, char **argv)
     if (up)
         x.startWindowManager();
     xserver = &x;
-    TestOnScreen test;
+    vttest::Guarded<TestOnScreen> test;
     return QTest::qExec(&test, argc, argv);
 }
 

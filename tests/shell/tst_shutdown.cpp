@@ -164,9 +164,11 @@ private slots:
     // start names it.
     void killDuringCaptureLeavesTheShots()
     {
-        XDisplay x;
-        if (!x.start())
-            QSKIP("Xvfb, xdotool and a window manager that takes over are needed to give the real program keys");
+        vttest::XDisplay x;
+        const QString down = x.start();
+        if (x.missing)
+            QSKIP(qPrintable(down));
+        QVERIFY2(down.isEmpty(), qPrintable(down));
         const QString app = QStringLiteral("Vantrell2");
         vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
         vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));

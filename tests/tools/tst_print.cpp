@@ -889,6 +889,54 @@ private slots:
         }
     }
 
+    // Left and right margins set apart each stay on their own side of the
+    // sheet: the text starts at the left one and its lines reach to the right
+    // one, never past it, whatever the printer's offsets.
+    void unequalMarginsStayOnTheirSides_data()
+    {
+        QTest::addColumn<int>("left"); // thousandths of an inch
+        QTest::addColumn<int>("right");
+        QTest::addColumn<double>("offsetInches");
+        QTest::newRow("wide left") << 2000 << 500 << 0.0;
+        QTest::newRow("wide right, quarter-inch offsets") << 500 << 2000 << 0.25;
+    }
+    void unequalMarginsStayOnTheirSides()
+    {
+        QFETCH(int, left);
+        QFETCH(int, right);
+        QFETCH(double, offsetInches);
+        if (!havePoppler())
+            QSKIP("pdfinfo and pdftotext (poppler-utils) are needed to read the printed file");
+        Printer().setPageMargins(QMarginsF(offsetInches, offsetInches, offsetInches, offsetInches), QPageLayout::Inch);
+        PrnMargins.Left = left;
+        PrnMargins.Right = right;
+        // Words of one width, many lines of them.
+        QStringList words;
+        for (int w = 1; w <= 600; ++w)
+            words << QStringLiteral("w%1").arg(w, 4, 10, QChar('0'));
+        newCFile(words.join(u' '));
+        trigger("mnuFilePrintNow");
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join(" | ")));
+        const QString boxes = run("pdftotext", {"-bbox", pdf, "-"});
+        QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]*)<"));
+        double firstX = 1e9, lastX = -1;
+        QStringList printed;
+        for (auto it = word.globalMatch(boxes); it.hasNext();) {
+            const auto m = it.next();
+            firstX = std::min(firstX, m.captured(1).toDouble());
+            lastX = std::max(lastX, m.captured(2).toDouble());
+            printed << m.captured(3);
+        }
+        QCOMPARE(printed, words);
+        // In points from the sheet's edges (a Letter sheet is 612 wide); a
+        // line ends within a word's width of the right margin.
+        const double leftEdge = left * 72.0 / 1000, rightEdge = 612 - right * 72.0 / 1000;
+        const QString where = QStringLiteral("text from %1 to %2, margins at %3 and %4")
+                                  .arg(firstX).arg(lastX).arg(leftEdge).arg(rightEdge);
+        QVERIFY2(firstX >= leftEdge - 1 && firstX <= leftEdge + 4, qPrintable(where));
+        QVERIFY2(lastX <= rightEdge + 1 && lastX >= rightEdge - 40, qPrintable(where));
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> dir;
     QString pdf;

@@ -1,0 +1,60 @@
+// The test programs' own main (tests/common/testmain.h): an exception that
+// reaches a test function, its init() or its cleanup() fails that function
+// alone, with what the exception says, and the functions after it still run.
+// Seen from outside, on a program whose functions throw (harness_throws).
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "platform/errors.h"
+
+class TestHarness : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exceptionFailsOnlyItsFunction()
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(VT_HARNESS_THROWS), {});
+        QVERIFY2(p.waitForFinished(120000), "the program whose functions throw did not end");
+        const QString out = QString::fromUtf8(p.readAll());
+        // Shown set off, so that its own result lines are not read as this test's.
+        const QString shown = QStringLiteral("\n  | ") + QString(out).replace(u'\n', QStringLiteral("\n  | "));
+        // It ended by itself, saying it failed: not aborted by the first exception.
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(shown));
+        QVERIFY2(p.exitCode() != 0, qPrintable(shown));
+
+        QStringList failed, passed;
+        for (const QString &line : out.split(u'\n')) {
+            if (line.startsWith(QLatin1String("FAIL!  : HarnessThrows::")))
+                failed << line.mid(24).trimmed();
+            else if (line.startsWith(QLatin1String("PASS   : HarnessThrows::")))
+                passed << line.mid(24).trimmed();
+        }
+        const QString said = QStringLiteral(" An exception reached the test: ");
+        const QStringList expectedFailures = {
+            QStringLiteral("throwsRunTimeError()") + said + QStringLiteral("vt::RtError: Error 8002: ")
+                + vt::errDescription(8002) + QStringLiteral(" (source CommControl)"),
+            QStringLiteral("throwsInInit()") + said + QStringLiteral("vt::RtError: Error 8005: ") + vt::errDescription(8005),
+            QStringLiteral("throwsInCleanup()") + said + QStringLiteral("std::exception: cleanup could not tidy up"),
+            QStringLiteral("throwsSomethingElse()") + said + QStringLiteral("an exception of unknown type"),
+            QStringLiteral("throwsInOneRow(throwing)") + said + QStringLiteral("std::exception: row gave up"),
+        };
+        QCOMPARE(failed, expectedFailures);
+        QCOMPARE(passed, QStringList({"initTestCase()", "passesFirst()", "throwsInOneRow(before)", "throwsInOneRow(after)",
+                                      "passesLast()", "cleanupTestCase()"}));
+        // An init() that threw keeps the function's body (and cleanup()) from
+        // running, as a failed QVERIFY there does; cleanup() runs after every
+        // function that threw.
+        QVERIFY2(!out.contains(QLatin1String("the body of throwsInInit ran")), qPrintable(shown));
+        for (const char *f : {"passesFirst", "throwsRunTimeError", "throwsInCleanup", "throwsSomethingElse", "passesLast"})
+            QVERIFY2(out.contains(QStringLiteral("cleanup of %1\n").arg(QLatin1String(f))), f);
+        // The closing line the suite's scripts read.
+        QVERIFY2(out.contains(QRegularExpression(QStringLiteral("(^|\\n)Totals: 6 passed, 5 failed, 0 skipped, "))),
+                 qPrintable(shown));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHarness)
+#include "tst_harness.moc"
