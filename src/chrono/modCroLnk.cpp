@@ -33,6 +33,9 @@ constexpr int kFullLookMs = 250;
 // looks at the abort flag.
 constexpr int kLoopWakeMs = 50;
 
+// A dump's lines follow each other at least this often.
+constexpr int kDumpLineMs = 500;
+
 // Lets the event loop run while the quiet-gap timer runs, at most boundMs.
 // A line that never goes quiet ends it as a whole-answer failure, an abort of
 // the task as an abort; 0 when the line went quiet.
@@ -118,6 +121,18 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
             code = croDumpStall;
         else if (code == 0 && linkTaskAborted())
             code = croUserAbort;
+        // A time limit has run out: but the port may hold text that came in
+        // time and that the event loop has not handed on yet (a busy machine
+        // may run a timer's expiry before the port's read). Nothing is
+        // concluded before that text has been looked at: the line was not
+        // quiet, the dump had not stopped, and the answer may be in it.
+        if (code > 0 && code != croUserAbort && takeArrivedLinkText()) {
+            if (code == croQuietGap)
+                strOneShot(l.tmrCrxShrt, times.gapMs);
+            if (code == croDumpStall)
+                strOneShot(l.tmrCrxHed, kDumpLineMs);
+            code = 0;
+        }
         if (code > 0)
             CroLnk.croRplCode = code;
         return code > 0;
@@ -134,9 +149,10 @@ void sndCroKey(int ctrlFlag, const QString &key, int expect, int gapMs)
     // The exchange begins.
     const bool ctrl = ctrlFlag != 0;
     const QChar k = key.isEmpty() ? QChar(u' ') : key.at(0);
-    // Text the link was still gathering came before the key: it goes where
-    // it would have gone had it been handed on as it came.
-    takeGatheredLinkText();
+    // Text the link was still gathering, or that the port holds unread, came
+    // before the key: it goes where it would have gone had it been handed on
+    // as it came, and is not taken for the key's answer.
+    takeArrivedLinkText();
     // The unit's answer is sorted out from the shot lines it may send
     // meanwhile. Outside an operation that says otherwise, Shoot mode decides
     // where those go: on, everything the unit sends goes into the CFile as
@@ -175,12 +191,14 @@ void sndCroKey(int ctrlFlag, const QString &key, int expect, int gapMs)
         // watch, the long-operation countdown.
         strCrxWait(times.gapMs, times.wholeMs);
         if (times.dumpWatch)
-            strCrxHed(QStringLiteral("MMR:"), 500);
+            strCrxHed(QStringLiteral("MMR:"), kDumpLineMs);
         if (times.longOp)
             strGPeriod(CroLnk.gPeriodSec);
 
-        // The key goes out.
+        // The key goes out; the router expects its answer until its prompt
+        // has come, also after this exchange has stopped waiting for it.
         nbrSerial().linkOutput(QString(croWireChar(ctrl, k)));
+        lineRoute().keySent();
 
         // The answer.
         code = waitReply(cls, times);

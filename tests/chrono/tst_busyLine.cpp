@@ -1,0 +1,261 @@
+// What a busy machine does to the program while the unit talks: the
+// program's thread held for hundreds of milliseconds at a time while the line
+// goes on carrying the unit's text, answers that come late behind shots, a
+// Stop the unit hears but does not confirm. A relay of the test's own stands
+// between the simulated unit and the program and keeps the line's pace on a
+// thread of its own, so the unit's text goes on arriving while the program's
+// thread is held.
+#include "chrono/croopscase.h"
+#include "common/linerelay.h"
+#include "editor/modCapFmt.h"
+#include "remote/frmRemCtr.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// The lines of `text` (split at CR LF) that contain `tag`.
+QStringList linesWith(const QString &text, const QString &tag)
+{
+    QStringList out;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        if (!line.isEmpty() && line.contains(tag))
+            out << line;
+    return out;
+}
+
+// The unit's whole shot lines in `text`.
+QStringList shotLinesIn(const QString &text)
+{
+    QStringList out;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        if (kShotLine.match(line).hasMatch())
+            out << line;
+    return out;
+}
+
+// Lines of the unit's answers to the program's keys: a bare prompt, or a
+// line that begins with "<End>".
+QStringList answerLinesIn(const QString &text)
+{
+    QStringList out;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        if (isUnitPrompt(line) || line.startsWith(QLatin1String("<End>")))
+            out << line;
+    return out;
+}
+
+} // namespace
+
+class TestBusyLine : public CroOpsCase {
+    Q_OBJECT
+    vttest::LineRelay relay;
+
+    frmRemCtr *panel() { return frmRemCtr::get(); }
+    // Shoot mode from the panel's Shoot key, into the active CFile.
+    void shootFromPanel()
+    {
+        frmRemCtr *rem = panel();
+        rem->RefreshCFile();
+        rem->show();
+        rem->cmdCapMode[1]->click();
+        QVERIFY(RxRoute[1]);
+    }
+    // The armed unit fires a shot every `everyMs`; the relay keeps the pace.
+    void fireEvery(int everyMs)
+    {
+        sim.options().everyMs = everyMs;
+        sim.options().shotsToFire = 1 << 30;
+        sim.unit().armed = true;
+    }
+    // The panel's boxes (the receive engine's notices aside).
+    static QStringList panelBoxes()
+    {
+        QStringList out;
+        for (const QString &t : boxTexts())
+            if (!t.contains(QLatin1String("rUvuzu")))
+                out << t;
+        return out;
+    }
+    // The unit's whole shot lines, in the order it sent them.
+    QStringList sentShots() const
+    {
+        QStringList out;
+        for (const auto &shot : shotsSent(sim.sent()))
+            out << shot.second;
+        return out;
+    }
+    // The unit fires no more, and everything it sent has reached the program.
+    void drain()
+    {
+        sim.options().shotsToFire = 0;
+        QVERIFY(sim.waitIdle(30000));
+        QVERIFY(QTest::qWaitFor([this] { return relay.waiting() == 0; }, 60000));
+        const QString tail = QString::fromLatin1(sim.sent().right(20));
+        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(sim.start()); }
+    void init()
+    {
+        QString why;
+        QVERIFY2(relay.start(sim.portName(), &why), qPrintable(why));
+        startCase(relay.portName());
+    }
+    void cleanup()
+    {
+        relay.holdThreadAfterKey(0, 0);
+        relay.holdThreadEveryLines(0, 0);
+        relay.release();
+        sim.options().shotsToFire = 0;
+        if (frmRemCtr::isLoaded())
+            frmRemCtr::instance()->hide();
+        endCase();
+        relay.stop();
+    }
+
+    // Downloads from the panel into new CFiles while the unit fires, with the
+    // program's thread held for hundreds of milliseconds right after the
+    // unit's answer to a key has begun to arrive, and again and again in the
+    // middle of the dump, while the line goes on: every download brings the
+    // whole dump, no box says it failed, and every shot goes into the
+    // session's CFile once and in order, with no dump line and no answer to
+    // the program's keys among them.
+    void downloadsWhileTheProgramIsHeld_data()
+    {
+        QTest::addColumn<int>("everyMs");
+        QTest::newRow("a shot every 300 ms") << 300;
+        QTest::newRow("a shot every 150 ms") << 150;
+    }
+    void downloadsWhileTheProgramIsHeld()
+    {
+        QFETCH(int, everyMs);
+        frmDocument *shotLog = ActiveForm();
+        shootFromPanel();
+        fireEvery(everyMs);
+        frmRemCtr *rem = panel();
+        rem->optDwnSrc[0]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        const char keys[] = {'[', 'D', '1'};
+        for (int i = 0; i < 20; ++i) {
+            const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
+            QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() > shots; }, 20000));
+            relay.holdThreadAfterKey(keys[i % 3], 300 + 150 * (i % 4));
+            relay.holdThreadEveryLines(4 + i % 5, 250 + 150 * (i % 3));
+            const qsizetype from = sim.sent().size();
+            rem->cmdDownload->click();
+            relay.holdThreadEveryLines(0, 0);
+            QVERIFY2(panelBoxes().isEmpty(), qPrintable(QStringLiteral("download %1: ").arg(i + 1) + panelBoxes().value(0)));
+            QCOMPARE(openCFiles().size(), 2 + i);
+            frmDocument *made = openCFiles().last();
+            QVERIFY(made != shotLog);
+            const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+            QVERIFY(dump.size() >= 3);
+            QCOMPARE(linesWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+        }
+        QVERIFY(relay.holds() >= 20);
+        QVERIFY(RxRoute[1]);
+        drain();
+        const QString text = shotLog->rtfText->Text();
+        QCOMPARE(shotLinesIn(text), sentShots());
+        QVERIFY(!text.contains(QLatin1String("MMR:")));
+        QCOMPARE(answerLinesIn(text), QStringList());
+    }
+
+    // The unit's prompt with its shot lines right behind it is the answer
+    // all the same: the download goes on to its dump key and brings the dump.
+    void promptWithShotsRightBehind()
+    {
+        frmDocument *shotLog = ActiveForm();
+        shootFromPanel();
+        sim.unit().armed = true;
+        // Two shots right after every answer the unit gives, in the same
+        // breath as its prompt.
+        connect(&sim, &sim::Kt4Sim::keyReceived, this, [this] {
+            sim.fireShot();
+            sim.fireShot();
+        }, Qt::QueuedConnection);
+        const auto unhook = qScopeGuard([this] { disconnect(&sim, &sim::Kt4Sim::keyReceived, this, nullptr); });
+        frmRemCtr *rem = panel();
+        rem->optDwnSrc[0]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        rem->cmdDownload->click();
+        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QVERIFY(sim.received().contains('1'));
+        QVERIFY(sim.sent().contains("DAT>CAP:"));
+        QCOMPARE(openCFiles().size(), 2);
+        QVERIFY(linesWith(openCFiles().last()->rtfText->Text(), QStringLiteral("MMR:<End>")).size() >= 1);
+        drain();
+        QCOMPARE(shotLinesIn(shotLog->rtfText->Text()), sentShots());
+    }
+
+    // A Stop whose answers the line holds back, then brings all at once
+    // behind the unit's shots: the session goes on, every shot is in CFile1,
+    // and none of the unit's late prompts or bare "<End>" lines is.
+    void stopAnsweredLateKeepsAnswersOutOfTheShotLog()
+    {
+        frmDocument *shotLog = ActiveForm();
+        frmMDI *mdi = frmMDI::instance();
+        sim.unit().armed = true;
+        mdi->mnuRemStart->trigger();
+        QVERIFY(RxRoute[1]);
+        fireEvery(200);
+        QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= 3; }, 20000));
+        // Everything the unit says from the Stop's first key on waits in the
+        // relay until the Stop is over.
+        relay.holdBack();
+        mdi->mnuRemStop->trigger();
+        QVERIFY(RxRoute[1]);
+        QVERIFY2(log().contains(QLatin1String("it may still be armed.")), qPrintable(log().right(800)));
+        relay.release();
+        // The late answers arrive; then the shooter stops.
+        QVERIFY(QTest::qWaitFor([&] { return relay.waiting() == 0; }, 30000));
+        const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
+        QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= shots + 3; }, 20000));
+        drain();
+        const QString text = shotLog->rtfText->Text();
+        QVERIFY2(answerLinesIn(text).isEmpty(), qPrintable(answerLinesIn(text).join(u'|')));
+        QVERIFY(term->txtTerm->Text().contains(QLatin1String("<End>")));
+        const QStringList sent = sentShots();
+        const QStringList got = shotLinesIn(text);
+        QVERIFY(!got.isEmpty());
+        // From the first shot of the session on, all of them.
+        QCOMPARE(got, sent.mid(sent.indexOf(got.first())));
+    }
+
+    // A Stop the unit answers (it wakes, it gives its status) but whose
+    // sensors-off key it never confirms says what happened, and no line
+    // blames a link that worked.
+    void unconfirmedStopSaysWhatHappened()
+    {
+        frmMDI *mdi = frmMDI::instance();
+        sim.unit().armed = true;
+        mdi->mnuRemStart->trigger();
+        QVERIFY(RxRoute[1]);
+        sim.options().silentKeys = "Z";
+        const qsizetype from = log().size();
+        mdi->mnuRemStop->trigger();
+        const QString said = log().mid(from);
+        QVERIFY(RxRoute[1]);
+        QVERIFY2(said.contains(QLatin1String("REM: KT4 Status-{")), qPrintable(said));
+        QVERIFY2(said.contains(QLatin1String("KT4 did not confirm that its sensors are off - it may still be armed.")),
+                 qPrintable(said));
+        for (const char *blame : {"not found on port", "Check connections", "Communications error", "status is uknown"})
+            QVERIFY2(!said.contains(QLatin1String(blame)), qPrintable(said));
+        // A unit that is never heard at all is still told as a link that
+        // does not work.
+        sim.options().silentKeys = {};
+        sim.options().mute = true;
+        const qsizetype again = log().size();
+        mdi->mnuRemStop->trigger();
+        QVERIFY2(log().mid(again).contains(QLatin1String("Communications error")) || log().mid(again).contains(QLatin1String("not found on port")),
+                 qPrintable(log().mid(again)));
+    }
+};
+
+QTEST_MAIN(TestBusyLine)
+#include "tst_busyLine.moc"
