@@ -277,7 +277,7 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
     shoot_ = shoot;
     lastRxMs_ = monoMs();
     // The rest of a dump that has stopped coming is given up.
-    if (draining_ && exchanges_ == 0 && lastRxMs_ - dumpLineMs_ >= kDumpQuietMs) {
+    if (draining_ && exchanges_ == 0 && lastRxMs_ - dumpLineMs_ >= dumpQuietMs_) {
         dumpOpen_ = dumpLastEnd_ = draining_ = false;
         onDumpCut_ = nullptr;
         if (open_ && kind_ != Kind::Shot)

@@ -99,6 +99,9 @@ public:
     bool dumpUnderWay() const { return dumpOpen_; }
     void onDumpCut(std::function<void()> cut) { onDumpCut_ = std::move(cut); }
     static constexpr int kDumpQuietMs = 30000;
+    // For tests only: a shorter pause after which the rest of a dump is
+    // given up (0 or less: kDumpQuietMs again). The program never sets it.
+    void setDumpQuietMs(int ms) { dumpQuietMs_ = ms > 0 ? ms : kDumpQuietMs; }
 
     // A key went out to the unit: its answer is owed until the prompt that
     // ends it has come (the unit answers its keys in order, each answer
@@ -175,6 +178,7 @@ private:
     bool dumpLastEnd_ = false; // ... and its last end line has come (its prompt not yet)
     bool draining_ = false;   // its exchange has ended before it did
     int64_t dumpLineMs_ = 0;  // when its last line came
+    int dumpQuietMs_ = kDumpQuietMs;
     std::function<void()> onDumpCut_;
 
     int owed_ = 0;            // answers to keys still to come

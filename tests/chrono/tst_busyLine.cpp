@@ -8,10 +8,13 @@
 #include "chrono/croopscase.h"
 #include "common/linerelay.h"
 #include "editor/modCapFmt.h"
+#include "platform/timers.h"
 #include "remote/frmRemCtr.h"
+#include "serial/rxLineRoute.h"
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace {
 
@@ -229,7 +232,10 @@ private slots:
 
     // A Stop the unit answers (it wakes, it gives its status) but whose
     // sensors-off key it never confirms says what happened, and no line
-    // blames a link that worked.
+    // blames a link that worked. The session goes on until the unit says
+    // its sensors are off by itself: then the program's own end of the
+    // session comes after that line, and shots fired later are in no CFile.
+    // A unit never heard at all is still told as a link that does not work.
     void unconfirmedStopSaysWhatHappened()
     {
         frmMDI *mdi = frmMDI::instance();
@@ -246,14 +252,76 @@ private slots:
                  qPrintable(said));
         for (const char *blame : {"not found on port", "Check connections", "Communications error", "status is uknown"})
             QVERIFY2(!said.contains(QLatin1String(blame)), qPrintable(said));
-        // A unit that is never heard at all is still told as a link that
-        // does not work.
+
+        sim.fireShot(301.5);
+        const QByteArray off = "\r\nSLev=50% Arc=OFF Sens=OFF CAP=OFF\r\n";
+        sim.sendRaw(off);
+        QVERIFY(QTest::qWaitFor([] { return !RxRoute[1]; }, 20000));
+        const QString edit = QStringLiteral("REM: KT4 has reported its sensors off.\r\n"
+                                            "REM: Jotrix is now in ''Edit mode'' - shots will not be recorded into CFile.\r\n");
+        QVERIFY2(log().endsWith(QStringLiteral("SLev=50% Arc=OFF Sens=OFF CAP=OFF\r\n") + edit), qPrintable(log().right(400)));
+        QVERIFY(log().contains(QLatin1String("301.5 f/s")));
+        QVERIFY2(caption().contains(QLatin1String(" {Edit}")), qPrintable(caption()));
+        sim.unit().armed = true;
+        sim.fireShot(302.5);
+        QVERIFY(sim.waitIdle());
+        QVERIFY(QTest::qWaitFor([this] { return relay.waiting() == 0 && term->txtTerm->Text().contains(QLatin1String("302.5")); }, 20000));
+        QVERIFY(log().endsWith(edit));
+
         sim.options().silentKeys = {};
         sim.options().mute = true;
         const qsizetype again = log().size();
         mdi->mnuRemStop->trigger();
-        QVERIFY2(log().mid(again).contains(QLatin1String("Communications error")) || log().mid(again).contains(QLatin1String("not found on port")),
-                 qPrintable(log().mid(again)));
+        QVERIFY2(log().mid(again).contains(QLatin1String("Communications error")), qPrintable(log().mid(again)));
+    }
+
+    // The unit stops sending a whole-eDisk dump for good in its middle (the
+    // line drops the rest): the download gives up and keeps what came. The
+    // rest of the dump is waited for no longer than its quiet bound: after
+    // it, the unit's other lines reach the session's CFile again as Shoot
+    // mode sends them, and a link lost later adds nothing to the download's
+    // CFile.
+    void dumpThatStoppedIsGivenUp()
+    {
+        constexpr int kBoundMs = 1500;
+        lineRoute().setDumpQuietMs(kBoundMs);
+        const auto restore = qScopeGuard([] { lineRoute().setDumpQuietMs(0); });
+        for (int f = 1; f <= 10; ++f)
+            for (int st = 1; st <= 10; ++st)
+                sim.unit().shots(f, st) = QVector<sim::StoredShot>(12, {300.0, 70.0, false});
+        frmDocument *shotLog = ActiveForm();
+        shootFromPanel();
+        // Once ten dump lines have reached the program, the line holds the
+        // rest back.
+        const qsizetype termFrom = term->txtTerm->Text().size();
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (linesWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= 10) {
+                relay.holdBack();
+                watch.stop();
+            }
+        });
+        watch.start(5);
+        frmRemCtr *rem = panel();
+        rem->optDwnSrc[2]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        rem->cmdDownload->click();
+        QVERIFY(!watch.isActive());
+        const QString stopped = QStringLiteral("REM: Download incomplete - the chronograph stopped sending before the end of the dump.");
+        frmDocument *made = openCFiles().last();
+        QVERIFY(made != shotLog);
+        QCOMPARE(linesWith(made->rtfText->Text(), QString()).last(), stopped);
+        QVERIFY(lineRoute().dumpUnderWay());
+        relay.discardHeld();
+        const qint64 quietFrom = vt::monoMs();
+        QVERIFY(QTest::qWaitFor([&] { return vt::monoMs() - quietFrom > kBoundMs; }, 60000));
+        sim.sendRaw("Fol=01 Str=02 Sho=03\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return shotLog->rtfText->Text().endsWith(QLatin1String("Fol=01 Str=02 Sho=03\r\n")); }, 20000));
+        QVERIFY(!lineRoute().dumpUnderWay());
+        relay.stop();
+        QVERIFY(QTest::qWaitFor([this] { return !term->MSComm1->PortOpen(); }, 20000));
+        QCOMPARE(linesWith(made->rtfText->Text(), QString()).last(), stopped);
     }
 };
 

@@ -157,6 +157,13 @@ void LineRelay::hold(int ms)
     ::pthread_kill(held_, kHoldSignal);
 }
 
+void LineRelay::discardHeld()
+{
+    const std::lock_guard lock(mutex_);
+    queue_.clear();
+    heldBack_.store(false);
+}
+
 QByteArray LineRelay::toProgram() const
 {
     const std::lock_guard lock(mutex_);

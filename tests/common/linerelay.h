@@ -53,8 +53,10 @@ public:
 
     // From now on the unit's bytes wait in the relay ...
     void holdBack() { heldBack_.store(true); }
-    // ... until they all go to the program at once.
+    // ... until they all go to the program at once,
     void release() { releaseAll_.store(true); heldBack_.store(false); }
+    // ... or are lost on the way, as a cable that drops them.
+    void discardHeld();
 
     // Each time the relay carries `key` from the program to the unit, the
     // test's thread is held for `ms` (0: no longer) as soon as the first of
