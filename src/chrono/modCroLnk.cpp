@@ -9,6 +9,7 @@
 #include "shell/modNeighbours.h"
 #include "shell/modShared.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -78,14 +79,43 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
         }
         return stretched ? croLineFull : croWholeTime;
     };
-    StallWatch stalls(CroLnk.rxRecent.size(), kLoopWakeMs);
+    StallWatch stalls(CroLnk.rxRecentGot, kLoopWakeMs);
+    // What had come at the last look: a time limit found run out in the
+    // same look that finds new text, or a new line of the dump, ran out
+    // while that text was on its way to the program.
+    int64_t gotAtLook = CroLnk.rxRecentGot;
+    int32_t linesAtLook = RxLogMain.rxLineCnt;
+    // The text so far against the class's endings; true when the answer is
+    // complete (its code is then the exchange's).
+    const auto answered = [&] {
+        const CroReply r = croTestReply(cls, CroLnk.rxRecent, stage);
+        applySensors(r);
+        if (!r.tested)
+            return false;
+        stage = r.stage;
+        if (r.code <= 0)
+            return false;
+        CroLnk.croPrmKind = r.prmKind;
+        CroLnk.croMenLev = r.menLev;
+        CroLnk.croRplCode = r.code;
+        code = r.code;
+        return true;
+    };
     bool looked = false;
     // One look at the text so far and the time-outs; true when it ended.
     const auto ended = [&] {
         // A caller that does not wait for the answer takes one pass.
         if (std::exchange(looked, true) && CroLnk.croNoWait)
             return true;
-        stalls.pass(CroLnk.rxRecent.size());
+        stalls.pass(CroLnk.rxRecentGot);
+        // Text and lines that came since the last look (also during the
+        // looks below, which let the event loop run).
+        const auto newText = [&] { return CroLnk.rxRecentGot != gotAtLook; };
+        const auto newLines = [&] { return RxLogMain.rxLineCnt != linesAtLook; };
+        const auto remember = qScopeGuard([&] {
+            gotAtLook = CroLnk.rxRecentGot;
+            linesAtLook = RxLogMain.rxLineCnt;
+        });
         // A dump that keeps coming is not a stalled operation: a whole eDisk
         // at 4800 baud takes longer than the long-operation limit, which
         // therefore counts from the last line received (the dump watch still
@@ -94,23 +124,15 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
             lines = RxLogMain.rxLineCnt;
             strGPeriod(times.gPeriodSec);
         }
-        // The text so far against the class's endings.
-        const CroReply r = croTestReply(cls, CroLnk.rxRecent, stage);
-        applySensors(r);
-        if (r.tested) {
-            stage = r.stage;
-            if (r.code > 0) {
-                CroLnk.croPrmKind = r.prmKind;
-                CroLnk.croMenLev = r.menLev;
-                CroLnk.croRplCode = r.code;
-                code = r.code;
-                return true;
-            }
-        }
+        if (answered())
+            return true;
         CroLnk.croRplCode = code;
         // The time-outs.
-        if (oneShotExpired(l.tmrCrxShrt) && !stalls.quietAfterStall([] { return CroLnk.rxRecent.size(); }))
+        if (oneShotExpired(l.tmrCrxShrt)
+            && (newText() || !stalls.quietAfterStall([] { return CroLnk.rxRecentGot; })))
             strOneShot(l.tmrCrxShrt, times.gapMs);
+        if (times.dumpWatch && oneShotExpired(l.tmrCrxHed) && newLines())
+            strOneShot(l.tmrCrxHed, kDumpLineMs);
         if (oneShotExpired(l.tmrCrxShrt))
             code = croQuietGap;
         else if (times.longOp && oneShotExpired(l.tmrGPeriod))
@@ -121,17 +143,23 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
             code = croDumpStall;
         else if (code == 0 && linkTaskAborted())
             code = croUserAbort;
-        // A time limit has run out: but the port may hold text that came in
-        // time and that the event loop has not handed on yet (a busy machine
-        // may run a timer's expiry before the port's read). Nothing is
-        // concluded before that text has been looked at: the line was not
-        // quiet, the dump had not stopped, and the answer may be in it.
-        if (code > 0 && code != croUserAbort && takeArrivedLinkText()) {
-            if (code == croQuietGap)
-                strOneShot(l.tmrCrxShrt, times.gapMs);
-            if (code == croDumpStall)
-                strOneShot(l.tmrCrxHed, kDumpLineMs);
-            code = 0;
+        // A time limit has run out; nothing is concluded before the text that
+        // has come is looked at: what the looks above let in, and what the
+        // port holds and the event loop has not handed on yet (a busy machine
+        // may run a timer's expiry before the port's read). The answer may be
+        // in it; if anything came, the line was not quiet, nor had the dump
+        // stopped.
+        if (code > 0 && code != croUserAbort) {
+            const bool more = takeArrivedLinkText();
+            if (answered())
+                return true;
+            if (more) {
+                if (code == croQuietGap)
+                    strOneShot(l.tmrCrxShrt, times.gapMs);
+                if (code == croDumpStall)
+                    strOneShot(l.tmrCrxHed, kDumpLineMs);
+                code = 0;
+            }
         }
         if (code > 0)
             CroLnk.croRplCode = code;

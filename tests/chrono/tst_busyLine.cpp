@@ -109,8 +109,8 @@ private slots:
     }
     void cleanup()
     {
-        relay.holdThreadAfterKey(0, 0);
-        relay.holdThreadEveryLines(0, 0);
+        relay.holdThreadOnAnswer(0, {}, 0);
+        relay.holdThreadEveryLines(0, 0, {});
         relay.release();
         sim.options().shotsToFire = 0;
         if (frmRemCtr::isLoaded())
@@ -135,6 +135,23 @@ private slots:
     void downloadsWhileTheProgramIsHeld()
     {
         QFETCH(int, everyMs);
+        vt::test::untilConclusive([&](bool &conclusive) { downloadRounds(everyMs, conclusive); }, 3, [this] {
+            drain();
+            cleanup();
+            init();
+        });
+    }
+
+private:
+    // A download that failed while the machine kept the relay's thread (the
+    // line) or the test's own (the simulated unit, which answers there) from
+    // running about as long as the program's smallest time limit (a quiet
+    // gap of 250 ms) proves nothing either way. The holds the relay gives
+    // the test's thread on purpose are not such stalls: the line goes on.
+    static constexpr qint64 kStallMarginMs = 200;
+
+    void downloadRounds(int everyMs, bool &conclusive)
+    {
         frmDocument *shotLog = ActiveForm();
         shootFromPanel();
         fireEvery(everyMs);
@@ -142,17 +159,30 @@ private slots:
         rem->optDwnSrc[0]->click();
         rem->optDwnDes[1]->click();
         rem->optDwnDesCFileNew->click();
-        const char keys[] = {'[', 'D', '1'};
+        const int cfilesBefore = int(openCFiles().size());
+        // The keys of a download, each with what its answer holds.
+        const QPair<char, QByteArray> keys[] = {{'[', "DAT>"}, {'D', "DAT>"}, {'1', "MMR:"}};
         for (int i = 0; i < 20; ++i) {
             const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
             QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() > shots; }, 20000));
-            relay.holdThreadAfterKey(keys[i % 3], 300 + 150 * (i % 4));
-            relay.holdThreadEveryLines(4 + i % 5, 250 + 150 * (i % 3));
+            relay.holdThreadOnAnswer(keys[i % 3].first, keys[i % 3].second, 300 + 150 * (i % 4));
+            relay.holdThreadEveryLines(4 + i % 5, 250 + 150 * (i % 3), "MMR:");
+            relay.resetStalls();
+            const vt::test::StallMeter stalls;
             const qsizetype from = sim.sent().size();
             rem->cmdDownload->click();
-            relay.holdThreadEveryLines(0, 0);
-            QVERIFY2(panelBoxes().isEmpty(), qPrintable(QStringLiteral("download %1: ").arg(i + 1) + panelBoxes().value(0)));
-            QCOMPARE(openCFiles().size(), 2 + i);
+            relay.holdThreadEveryLines(0, 0, {});
+            relay.holdThreadOnAnswer(0, {}, 0);
+            if (!panelBoxes().isEmpty()
+                && (relay.longestStallMs() >= kStallMarginMs || stalls.stalledPast(kStallMarginMs)))
+                return;
+            QVERIFY2(panelBoxes().isEmpty(),
+                     qPrintable(QStringLiteral("download %1 (stalls: line %2 ms, unit %3 ms): ")
+                                    .arg(i + 1)
+                                    .arg(relay.longestStallMs())
+                                    .arg(stalls.longestMs())
+                                + panelBoxes().value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
+            QCOMPARE(openCFiles().size(), cfilesBefore + 1 + i);
             frmDocument *made = openCFiles().last();
             QVERIFY(made != shotLog);
             const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
@@ -166,8 +196,10 @@ private slots:
         QCOMPARE(shotLinesIn(text), sentShots());
         QVERIFY(!text.contains(QLatin1String("MMR:")));
         QCOMPARE(answerLinesIn(text), QStringList());
+        conclusive = true;
     }
 
+private slots:
     // The unit's prompt with its shot lines right behind it is the answer
     // all the same: the download goes on to its dump key and brings the dump.
     void promptWithShotsRightBehind()
@@ -194,6 +226,29 @@ private slots:
         QVERIFY(linesWith(openCFiles().last()->rtfText->Text(), QStringLiteral("MMR:<End>")).size() >= 1);
         drain();
         QCOMPARE(shotLinesIn(shotLog->rtfText->Text()), sentShots());
+    }
+
+    // The unit answers the download's first key only after the program has
+    // stopped waiting, and the next key a little later again: the older
+    // answer satisfies the key after it, whose own answer comes in front of
+    // the dump. The dump's CFile holds the dump and nothing of the answers.
+    void lateAnswerIsNoPartOfTheDump()
+    {
+        sim.options().keyDelayMs['['] = 400;
+        sim.options().keyDelayMs['D'] = 200;
+        frmRemCtr *rem = panel();
+        rem->show();
+        rem->optDwnSrc[0]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        const qsizetype from = sim.sent().size();
+        rem->cmdDownload->click();
+        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QVERIFY(sim.received().endsWith("[D1"));
+        QCOMPARE(openCFiles().size(), 2);
+        const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+        QVERIFY(dump.size() >= 3);
+        QCOMPARE(linesWith(openCFiles().last()->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
     }
 
     // A Stop whose answers the line holds back, then brings all at once

@@ -6,6 +6,7 @@
 #include <utility>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 
 #include <fcntl.h>
@@ -35,6 +36,19 @@ void onHoldSignal(int)
     while (::nanosleep(&left, &left) == -1 && errno == EINTR) {
     }
     errno = saved;
+}
+
+// How long the calling thread has waited for a processor in all, from the
+// kernel's count; -1 where the kernel does not say.
+qint64 runDelayNs()
+{
+    FILE *f = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!f)
+        return -1;
+    unsigned long long run = 0, wait = 0;
+    const int got = std::fscanf(f, "%llu %llu", &run, &wait);
+    std::fclose(f);
+    return got == 2 ? qint64(wait) : -1;
 }
 
 qint64 nowNs()
@@ -134,14 +148,23 @@ void LineRelay::stop()
     queue_.clear();
 }
 
-void LineRelay::holdThreadAfterKey(char key, int ms)
+void LineRelay::holdThreadOnAnswer(char key, const QByteArray &answer, int ms)
 {
+    {
+        const std::lock_guard lock(mutex_);
+        keyAnswer_ = answer;
+        keyHoldDue_ = false;
+    }
     keyHoldMs_.store(ms);
     keyHold_.store(ms > 0 ? int(static_cast<unsigned char>(key)) : -1);
 }
 
-void LineRelay::holdThreadEveryLines(int everyLines, int ms)
+void LineRelay::holdThreadEveryLines(int everyLines, int ms, const QByteArray &still)
 {
+    {
+        const std::lock_guard lock(mutex_);
+        linesStill_ = still;
+    }
     linesHoldMs_.store(ms);
     linesHold_.store(ms > 0 ? everyLines : 0);
 }
@@ -195,8 +218,10 @@ bool LineRelay::carryToUnit()
     if (!writeAll(unitFd_, buf, n))
         return false;
     const int key = keyHold_.load();
-    if (key >= 0 && std::find(buf, buf + n, char(key)) != buf + n)
+    if (key >= 0 && std::find(buf, buf + n, char(key)) != buf + n) {
+        const std::lock_guard lock(mutex_);
         keyHoldDue_ = true;
+    }
     return true;
 }
 
@@ -206,8 +231,21 @@ bool LineRelay::readUnit()
     const ssize_t n = ::read(unitFd_, buf, sizeof buf);
     if (n <= 0)
         return n < 0 && (errno == EAGAIN || errno == EINTR);
-    const std::lock_guard lock(mutex_);
-    queue_.append(buf, n);
+    bool answered = false;
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.append(buf, n);
+        // Only the answer itself: a shot the unit fired before it read the
+        // key would hold the unit too, and the program would wait for an
+        // answer the unit has not given.
+        answered = keyHoldDue_ && QByteArrayView(buf, n).contains(keyAnswer_);
+        if (answered)
+            keyHoldDue_ = false;
+    }
+    // The unit has answered the key: its answer is in the relay, on its way
+    // to the program, when the program's thread stops.
+    if (answered)
+        hold(keyHoldMs_.load());
     return true;
 }
 
@@ -235,12 +273,17 @@ void LineRelay::paceOut(qint64 now)
     }
     if (!writeAll(masterFd_, piece.constData(), piece.size()))
         return;
-    if (std::exchange(keyHoldDue_, false))
-        hold(keyHoldMs_.load());
     const int every = linesHold_.load();
     if (every > 0) {
         linesSinceHold_ += int(piece.count('\n'));
-        if (linesSinceHold_ >= every) {
+        // Only while the line goes on carrying the answer the unit has
+        // given: the program is held, the unit is not.
+        bool still = false;
+        {
+            const std::lock_guard lock(mutex_);
+            still = queue_.contains(linesStill_);
+        }
+        if (linesSinceHold_ >= every && still) {
             linesSinceHold_ = 0;
             hold(linesHoldMs_.load());
         }
@@ -250,7 +293,13 @@ void LineRelay::paceOut(qint64 now)
 void LineRelay::run()
 {
     bool unitOpen = true;
+    qint64 delay = runDelayNs();
     while (!done_.load()) {
+        if (const qint64 d = runDelayNs(); d >= 0 && delay >= 0) {
+            if (d - delay > longestStallNs_.load())
+                longestStallNs_.store(d - delay);
+            delay = d;
+        }
         // The program has not opened its side yet (or has closed it): the
         // master reports a hang-up until it does.
         pollfd probe{masterFd_, POLLIN, 0};

@@ -12,9 +12,10 @@
 //   vttest::LineRelay relay;
 //   QVERIFY(relay.start(sim.portName()));
 //   qputenv("VANTRELL_COM1", relay.portName().toLocal8Bit());
-//   relay.holdThreadAfterKey('1', 400); // the unit's first words after the
-//                                       // dump key: the test's thread stops
-//                                       // for 400 ms while the rest comes
+//   relay.holdThreadOnAnswer('1', "MMR:", 400); // the dump key's answer
+//                                       // reaches the relay: the test's
+//                                       // thread stops for 400 ms while it
+//                                       // goes on to the program
 //   relay.holdBack();  ...  relay.release();   // bytes held, then all at once
 //
 // Holding the thread: the relay's thread interrupts the test's thread with a
@@ -59,16 +60,24 @@ public:
     void discardHeld();
 
     // Each time the relay carries `key` from the program to the unit, the
-    // test's thread is held for `ms` (0: no longer) as soon as the first of
-    // the unit's bytes after it have gone to the program: the answer has
-    // begun to arrive, the program has not seen it. Also each `everyLines`
-    // line ends carried to the program (0: not at all), for `ms`.
-    void holdThreadAfterKey(char key, int ms);
-    void holdThreadEveryLines(int everyLines, int ms);
+    // test's thread is held for `ms` (0: no longer) as soon as the unit's
+    // answer (what it sends that holds `answer`) has reached the relay: it
+    // goes on to the program, which does not see it yet.
+    void holdThreadOnAnswer(char key, const QByteArray &answer, int ms);
+    // Each `everyLines` line ends carried to the program (0: not at all),
+    // the test's thread is held for `ms` while the text still waiting in the
+    // relay holds `still` (the rest of an answer that is coming).
+    void holdThreadEveryLines(int everyLines, int ms, const QByteArray &still);
     // Holds the test's thread for `ms` once, from the relay's thread, now.
     void holdThreadNow(int ms);
     // How many times the test's thread was held so far.
     int holds() const { return holds_.load(); }
+
+    // The longest the machine kept the relay's own thread from running (it
+    // waited for a processor) since the last resetStalls(): a line that
+    // paused that long paused on the test's side, not on the program's.
+    qint64 longestStallMs() const { return longestStallNs_.load() / 1000000; }
+    void resetStalls() { longestStallNs_.store(0); }
 
     // Everything carried to the program and to the unit so far.
     QByteArray toProgram() const;
@@ -94,13 +103,17 @@ private:
     std::atomic<bool> releaseAll_{false};
     std::atomic<int> keyHold_{-1};
     std::atomic<int> keyHoldMs_{0};
-    bool keyHoldDue_ = false; // the key went by; the hold comes with the next bytes out
+    bool keyHoldDue_ = false; // the key went by; the hold comes with its answer
+    QByteArray keyAnswer_;    // what the answer holds
+    QByteArray linesStill_;   // what must still be waiting for a hold every few lines
     std::atomic<int> linesHold_{0};
     std::atomic<int> linesHoldMs_{0};
     std::atomic<int> holds_{0};
+    std::atomic<qint64> longestStallNs_{0};
     pthread_t held_;
     mutable std::mutex mutex_;
     QByteArray toProgram_, toUnit_, queue_;
+
     qint64 sentNs_ = 0; // the pace's clock: when the next character may go
     int linesSinceHold_ = 0;
 };
