@@ -66,6 +66,7 @@ public:
         if (!CroLnk.rxRecentOn)
             return;
         CroLnk.rxRecent += text;
+        CroLnk.rxRecentGot += text.size();
         if (CroLnk.rxRecent.size() > kRecentMax)
             CroLnk.rxRecent.remove(0, kRecentDrop);
     }

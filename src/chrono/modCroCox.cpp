@@ -263,6 +263,11 @@ void seeMayBeArmed(const QString &caption)
             + QStringLiteral(" until KT4 reports its sensors off or Stop succeeds."));
 }
 
+void seeNotConfirmed()
+{
+    remLine(QStringLiteral("KT4 answered, but did not confirm that its sensors are off."));
+}
+
 void seeEndedUnconfirmed()
 {
     remLine(QStringLiteral("KT4 has still not confirmed that its sensors are off - the session ends all the same."));

@@ -68,6 +68,8 @@ void seeNotStarted();
 // A Stop the unit did not confirm: it may still be armed, and its shots go
 // on into `caption` until it reports its sensors off.
 void seeMayBeArmed(const QString &caption);
+// A Stop the unit answered without confirming that its sensors are off.
+void seeNotConfirmed();
 // A second Stop the unit did not confirm: the session ends all the same.
 void seeEndedUnconfirmed();
 // The unit reported its sensors off after a Stop it had not confirmed.

@@ -34,8 +34,22 @@ bool croDumpKey(int16_t kind)
     const qsizetype from = exchange.reply().size();
     sndCroKey(0, QString::number(kind), 1, 0);
     // Also what arrived of a dump that failed: a download whose link went
-    // away keeps it.
+    // away keeps it. The dump begins with its first line; what came before
+    // it is a late answer to an earlier key (a busy machine or a line full
+    // of shots let the exchange before this one take an older answer for
+    // its own), not part of the dump.
     croDump = exchange.reply().mid(from);
+    const auto lineEnd = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    for (qsizetype at = croDump.indexOf(QLatin1String("MMR:")); at > 0; at = croDump.indexOf(QLatin1String("MMR:"), at + 1)) {
+        if (!lineEnd(croDump.at(at - 1)))
+            continue;
+        // The line end before it stays, so that the dump starts a line of
+        // its own wherever it goes.
+        while (at > 0 && lineEnd(croDump.at(at - 1)))
+            --at;
+        croDump.remove(0, at);
+        break;
+    }
     return !CroLnk.croErr;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/modNeighbours.h"
 #include "shell/modShared.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -32,6 +33,9 @@ constexpr int kFullLookMs = 250;
 // are events and wake the loop at once; this only bounds the time between
 // looks at the abort flag.
 constexpr int kLoopWakeMs = 50;
+
+// A dump's lines follow each other at least this often.
+constexpr int kDumpLineMs = 500;
 
 // Lets the event loop run while the quiet-gap timer runs, at most boundMs.
 // A line that never goes quiet ends it as a whole-answer failure, an abort of
@@ -75,14 +79,43 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
         }
         return stretched ? croLineFull : croWholeTime;
     };
-    StallWatch stalls(CroLnk.rxRecent.size(), kLoopWakeMs);
+    StallWatch stalls(CroLnk.rxRecentGot, kLoopWakeMs);
+    // What had come at the last look: a time limit found run out in the
+    // same look that finds new text, or a new line of the dump, ran out
+    // while that text was on its way to the program.
+    int64_t gotAtLook = CroLnk.rxRecentGot;
+    int32_t linesAtLook = RxLogMain.rxLineCnt;
+    // The text so far against the class's endings; true when the answer is
+    // complete (its code is then the exchange's).
+    const auto answered = [&] {
+        const CroReply r = croTestReply(cls, CroLnk.rxRecent, stage);
+        applySensors(r);
+        if (!r.tested)
+            return false;
+        stage = r.stage;
+        if (r.code <= 0)
+            return false;
+        CroLnk.croPrmKind = r.prmKind;
+        CroLnk.croMenLev = r.menLev;
+        CroLnk.croRplCode = r.code;
+        code = r.code;
+        return true;
+    };
     bool looked = false;
     // One look at the text so far and the time-outs; true when it ended.
     const auto ended = [&] {
         // A caller that does not wait for the answer takes one pass.
         if (std::exchange(looked, true) && CroLnk.croNoWait)
             return true;
-        stalls.pass(CroLnk.rxRecent.size());
+        stalls.pass(CroLnk.rxRecentGot);
+        // Text and lines that came since the last look (also during the
+        // looks below, which let the event loop run).
+        const auto newText = [&] { return CroLnk.rxRecentGot != gotAtLook; };
+        const auto newLines = [&] { return RxLogMain.rxLineCnt != linesAtLook; };
+        const auto remember = qScopeGuard([&] {
+            gotAtLook = CroLnk.rxRecentGot;
+            linesAtLook = RxLogMain.rxLineCnt;
+        });
         // A dump that keeps coming is not a stalled operation: a whole eDisk
         // at 4800 baud takes longer than the long-operation limit, which
         // therefore counts from the last line received (the dump watch still
@@ -91,23 +124,15 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
             lines = RxLogMain.rxLineCnt;
             strGPeriod(times.gPeriodSec);
         }
-        // The text so far against the class's endings.
-        const CroReply r = croTestReply(cls, CroLnk.rxRecent, stage);
-        applySensors(r);
-        if (r.tested) {
-            stage = r.stage;
-            if (r.code > 0) {
-                CroLnk.croPrmKind = r.prmKind;
-                CroLnk.croMenLev = r.menLev;
-                CroLnk.croRplCode = r.code;
-                code = r.code;
-                return true;
-            }
-        }
+        if (answered())
+            return true;
         CroLnk.croRplCode = code;
         // The time-outs.
-        if (oneShotExpired(l.tmrCrxShrt) && !stalls.quietAfterStall([] { return CroLnk.rxRecent.size(); }))
+        if (oneShotExpired(l.tmrCrxShrt)
+            && (newText() || !stalls.quietAfterStall([] { return CroLnk.rxRecentGot; })))
             strOneShot(l.tmrCrxShrt, times.gapMs);
+        if (times.dumpWatch && oneShotExpired(l.tmrCrxHed) && newLines())
+            strOneShot(l.tmrCrxHed, kDumpLineMs);
         if (oneShotExpired(l.tmrCrxShrt))
             code = croQuietGap;
         else if (times.longOp && oneShotExpired(l.tmrGPeriod))
@@ -118,6 +143,24 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
             code = croDumpStall;
         else if (code == 0 && linkTaskAborted())
             code = croUserAbort;
+        // A time limit has run out; nothing is concluded before the text that
+        // has come is looked at: what the looks above let in, and what the
+        // port holds and the event loop has not handed on yet (a busy machine
+        // may run a timer's expiry before the port's read). The answer may be
+        // in it; if anything came, the line was not quiet, nor had the dump
+        // stopped.
+        if (code > 0 && code != croUserAbort) {
+            const bool more = takeArrivedLinkText();
+            if (answered())
+                return true;
+            if (more) {
+                if (code == croQuietGap)
+                    strOneShot(l.tmrCrxShrt, times.gapMs);
+                if (code == croDumpStall)
+                    strOneShot(l.tmrCrxHed, kDumpLineMs);
+                code = 0;
+            }
+        }
         if (code > 0)
             CroLnk.croRplCode = code;
         return code > 0;
@@ -134,9 +177,10 @@ void sndCroKey(int ctrlFlag, const QString &key, int expect, int gapMs)
     // The exchange begins.
     const bool ctrl = ctrlFlag != 0;
     const QChar k = key.isEmpty() ? QChar(u' ') : key.at(0);
-    // Text the link was still gathering came before the key: it goes where
-    // it would have gone had it been handed on as it came.
-    takeGatheredLinkText();
+    // Text the link was still gathering, or that the port holds unread, came
+    // before the key: it goes where it would have gone had it been handed on
+    // as it came, and is not taken for the key's answer.
+    takeArrivedLinkText();
     // The unit's answer is sorted out from the shot lines it may send
     // meanwhile. Outside an operation that says otherwise, Shoot mode decides
     // where those go: on, everything the unit sends goes into the CFile as
@@ -175,12 +219,14 @@ void sndCroKey(int ctrlFlag, const QString &key, int expect, int gapMs)
         // watch, the long-operation countdown.
         strCrxWait(times.gapMs, times.wholeMs);
         if (times.dumpWatch)
-            strCrxHed(QStringLiteral("MMR:"), 500);
+            strCrxHed(QStringLiteral("MMR:"), kDumpLineMs);
         if (times.longOp)
             strGPeriod(CroLnk.gPeriodSec);
 
-        // The key goes out.
+        // The key goes out; the router expects its answer until its prompt
+        // has come, also after this exchange has stopped waiting for it.
         nbrSerial().linkOutput(QString(croWireChar(ctrl, k)));
+        lineRoute().keySent();
 
         // The answer.
         code = waitReply(cls, times);

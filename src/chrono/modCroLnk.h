@@ -27,6 +27,7 @@ struct CroLink {
     QString croMenPos;
     QString rxRecent;          // the reply buffer, appended by the receive engine ...
     bool rxRecentOn = false;   // ... while this is set
+    int64_t rxRecentGot = 0;   // characters ever appended to it (it drops its head; this only grows)
 };
 inline CroLink CroLnk;
 

@@ -64,7 +64,7 @@ void shootOff()
 {
     // What the link holds back or has received and not yet handed on came
     // before the operation: a line in it is under way now.
-    takeGatheredLinkText();
+    takeArrivedLinkText();
     waiting::turn();
     lineRoute().waitLineEnd(kLineQuietMs, kLineBoundMs);
     if (RxRoute[1])
@@ -473,8 +473,12 @@ void croStop()
     logCroEvt(2);
     logDevPort();
     bool ok = false;
+    // Whether the unit answered this Stop at all: only a unit never heard
+    // is a link that does not work.
+    bool heard = false;
     if (Device == 0) {
         if (croWake()) {
+            heard = true;
             seeCroStatus(1);
             sndCroKey(1, QStringLiteral("["), 0, 0);
             if (!CroLnk.croErr) {
@@ -505,17 +509,24 @@ void croStop()
             && nbrSerial().linkPortOpen();
         if (!goesOn)
             keepNoMoreShots();
+        heard = heard || !exchange.reply().isEmpty();
         if (CroLnk.croLinkErr == croLineFull)
             seeLineFull();
-        else
+        else if (!heard)
             seeLinkErr();
         if (goesOn) {
             if (const frmDocument *doc = logCFile())
                 seeMayBeArmed(doc->Caption());
             RxRoute[1] = true;
             lineRoute().awaitDisarm(endSessionOnDisarm);
-        } else if (session && unconfirmedBefore && !exchange.heardDisarmed()) {
+        } else if (session && exchange.heardDisarmed()) {
+            // Its own word that the sensors are off, though not as the
+            // answer Stop waited for: the session is over.
+            seeDisarmedLate();
+        } else if (session && unconfirmedBefore) {
             seeEndedUnconfirmed();
+        } else if (heard && Device == 0 && CroLnk.croLinkErr != croLineFull) {
+            seeNotConfirmed();
         }
     }
     endProgress();

@@ -1,5 +1,7 @@
 #include "chrono/modCroProt.h"
 
+#include "editor/modCapFmt.h"
+
 #include <array>
 
 namespace vt {
@@ -163,6 +165,27 @@ void scanFrom(int16_t cls, const QString &text, int16_t stage, CroReply &r)
     }
 }
 
+// Text that ends in a blank is unfinished (a menu prompt waits for its
+// cell, a line for its next word), but only from where its last line began:
+// the lines before it are whole, and so is a prompt at the head of that line
+// with something else already behind it. The unit sends its shots right
+// behind the prompt that ends its answer, and a shot line under way must not
+// hide that answer.
+QString wholePart(QString text)
+{
+    if (!text.endsWith(u' '))
+        return text;
+    qsizetype whole = text.lastIndexOf(u'\n') + 1;
+    const QStringView last = QStringView(text).mid(whole);
+    for (const qsizetype len : {qsizetype(4), qsizetype(13)})
+        if (last.size() > len && isUnitPrompt(last.left(len)) && last.at(len) != u' ') {
+            whole += len;
+            break;
+        }
+    text.truncate(whole);
+    return text;
+}
+
 } // namespace
 
 QChar croCtrlCode(QChar letter)
@@ -247,12 +270,12 @@ CroReply croTestReply(int16_t cls, const QString &received, int16_t knownStage)
 {
     CroReply r;
     r.stage = knownStage;
-    const QString text = croLineEnds(received);
+    const QString text = wholePart(croLineEnds(received));
     // "CAP=OFF" anywhere, whatever the class, means the sensors are off.
     const bool capOff = text.contains(QLatin1String("CAP=OFF"));
     if (capOff)
         r.sensors = CroSensors::Disarmed;
-    if (text.isEmpty() || text.endsWith(u' ') || !knownClass(cls))
+    if (text.isEmpty() || !knownClass(cls))
         return r;
     r.tested = true;
     scanFrom(cls, text, 0, r);

@@ -60,7 +60,7 @@ enum class CroSensors { Unchanged, Armed, Disarmed };
 
 // The state of an answer as far as it has come.
 struct CroReply {
-    bool tested = false;    // false: nothing received, or the text ends in a blank (unfinished)
+    bool tested = false;    // false: nothing whole received (a blank at the end leaves its last line unfinished)
     int16_t code = 0;       // 0 not complete; 1 to 5 the answer's result code
     int16_t stage = 0;      // stage the answer has reached
     int16_t prmKind = 0;    // 1 data prompt, 2 statistics prompt
@@ -71,7 +71,9 @@ struct CroReply {
 
 // Tests the text received since the key went out against the class's endings.
 // Line ends are taken as the terminal shows them (CR LF, LF CR or a lone CR
-// all count as one line end). Stages are searched in order: a stage's texts
+// all count as one line end). Text that ends in a blank is tested only as far
+// as its last line end, or its last prompt when the unit has gone on behind
+// it. Stages are searched in order: a stage's texts
 // only count from where the text that opened the stage begins. knownStage is
 // the stage an earlier pass reached; it holds even when the reply buffer has
 // since dropped the text that opened it.

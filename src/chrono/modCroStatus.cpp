@@ -224,8 +224,9 @@ void getCroStatus()
         if (CroLnk.croErr) {
             if (aborted())
                 return;
+            // The unit answered the first ESC: it is there, and the link
+            // works; only its status did not come.
             plogMsg(QStringLiteral("Failed to retrieve Chronograph Status."));
-            seeNoCro();
             return;
         }
     }

@@ -550,6 +550,31 @@ void CommControl::deliverGathered()
         receive(true);
 }
 
+bool CommControl::takeArrived()
+{
+    if (delivering_ || !serial_.isOpen())
+        return false;
+    // What the serial library has read and not handed on, then what is still
+    // in the system's buffer: the library reads that only when its read
+    // notice comes through the event loop, which may deliver a timer's
+    // expiry first.
+    QByteArray got = serial_.readAll();
+    char buf[4096];
+    for (int i = 0; i < 64; ++i) {
+        const ssize_t n = ::read(serial_.handle(), buf, sizeof buf);
+        if (n <= 0)
+            break; // nothing more now; an error is the library's to report
+        got.append(buf, n);
+    }
+    const bool gathered = gatherTimer_.isActive();
+    if (got.isEmpty() && !gathered)
+        return false;
+    rx_ += got;
+    const qsizetype before = rx_.size();
+    receive(true);
+    return rx_.size() < before;
+}
+
 bool CommControl::mayGather() const
 {
     if (gatherMs_ <= 0 || !gatherAllowed_ || rx_.size() >= kGatherMax)

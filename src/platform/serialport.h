@@ -115,6 +115,13 @@ public:
     // when nothing is held, or while a receive event is being handled:
     // that handler's caller takes it once the handler returns).
     void deliverGathered();
+    // Takes at once what the system holds for the port and the program has
+    // not read yet, and raises the receive events for it and for what is
+    // being gathered, as their arrival would have: a wait that is about to
+    // conclude that nothing came first sees what did. Nothing while a
+    // receive event is being handled (its caller takes the rest once the
+    // handler returns). True when any text was handed on.
+    bool takeArrived();
 
     bool DTREnable() const { return dtr_; }
     void setDTREnable(bool on);

@@ -112,10 +112,10 @@ double linkLineLoad(int64_t fromMs)
     return double(got) / (lineCharsPerSecond() * double(span) / 1000.0);
 }
 
-void takeGatheredLinkText()
+bool takeArrivedLinkText()
 {
-    if (frmTerminal *t = frmTerminal::instance())
-        t->MSComm1->deliverGathered();
+    frmTerminal *t = frmTerminal::instance();
+    return t && t->MSComm1->takeArrived();
 }
 
 void excQuePush(const QString &line)

@@ -68,9 +68,11 @@ void zapExcQueue();
 // comes (no exchange with the unit, no reply or quiet-gap wait, no task, no
 // probe reply, no burst of the live link under way).
 bool linkTextMayWait();
-// Hands on at once what the link is gathering (before an exchange begins,
-// so that text from before it is not taken for its reply).
-void takeGatheredLinkText();
+// Hands on at once everything the link has received and not handed on yet:
+// what it is gathering and what the system still holds for its port (a wait
+// looks at this before it concludes that the unit has said nothing). True
+// when any text was handed on.
+bool takeArrivedLinkText();
 
 // How full the link's line has been since `fromMs` (on the monotonic clock):
 // the characters received in that time against what the line carries at the

@@ -1,8 +1,10 @@
 #include "serial/rxLineRoute.h"
 
 #include "editor/modCapFmt.h"
+#include "platform/errors.h"
 #include "platform/timers.h"
 #include "platform/waiting.h"
+#include "serial/modRxEngine.h"
 
 #include <algorithm>
 #include <utility>
@@ -19,6 +21,7 @@ constexpr qsizetype kPendMax = 32750;  // a line that never ends keeps its last 
 const QString kShotTag = QStringLiteral("CAP:");
 const QString kDumpTag = QStringLiteral("MMR:");
 const QString kDumpEnd = QStringLiteral("MMR:<End>");
+const QString kBareEnd = QStringLiteral("<End>");
 
 bool isLineEnd(QChar c)
 {
@@ -44,8 +47,58 @@ RxLineRoute::Kind RxLineRoute::classify(const QString &head)
     return Kind::Reply;
 }
 
+int RxLineRoute::lateAnswer(const QString &head, bool ended)
+{
+    QStringView body(head);
+    while (!body.isEmpty() && isLineEnd(body.back()))
+        body.chop(1);
+    if (body.isEmpty())
+        return ended ? 1 : -1;
+    if (isUnitPrompt(body) || body.startsWith(kBareEnd))
+        return 1;
+    if (ended)
+        return 0;
+    // Still the beginning of a prompt or of "<End>".
+    for (const QStringView whole : {QStringView(u"DAT>"), QStringView(u"STS>"), QStringView(kBareEnd)})
+        if (whole.startsWith(body))
+            return -1;
+    if (QStringView(u"MEN><").startsWith(body) || (body.startsWith(u"MEN><") && body.size() < 13))
+        return -1;
+    return 0;
+}
+
+void RxLineRoute::keySent()
+{
+    ++owed_;
+    owedAtMs_ = monoMs();
+    if (!owedTimer_) {
+        owedTimer_ = std::make_unique<QTimer>();
+        owedTimer_->setSingleShot(true);
+        QObject::connect(owedTimer_.get(), &QTimer::timeout, [this] {
+            guarded(QStringLiteral("RxLineRoute/lookAtOwed"), [this] { lookAtOwed(); });
+        });
+    }
+    owedTimer_->start(kOwedQuietMs);
+}
+
+void RxLineRoute::lookAtOwed()
+{
+    if (owed_ == 0)
+        return;
+    // What the port already holds came before this look: a line that only
+    // seemed quiet because the program was kept from reading it was not.
+    takeArrivedLinkText();
+    const int64_t quiet = monoMs() - std::max(lastRxMs_, owedAtMs_);
+    if (quiet >= kOwedQuietMs)
+        owed_ = 0;
+    else if (owed_ > 0)
+        owedTimer_->start(int(kOwedQuietMs - quiet));
+}
+
 void RxLineRoute::cut(bool lost)
 {
+    // Answers to keys sent before will not come on this line.
+    owed_ = 0;
     open_ = inCFile_ = endInCFile_ = false;
     kind_ = endKind_ = Kind::Plain;
     inLen_ = len_ = 0;
@@ -65,6 +118,8 @@ void RxLineRoute::cut(bool lost)
 void RxLineRoute::reset()
 {
     cut();
+    if (owedTimer_)
+        owedTimer_->stop();
     exchanges_ = 0;
     keepShots_ = false;
     reply_.clear();
@@ -115,6 +170,9 @@ bool RxLineRoute::lineDone()
     const QString &line = head_;
     if (line.contains(QLatin1String("Sens=OFF")) || line.contains(QLatin1String("CAP=OFF")))
         heardOff_ = true;
+    // The prompt that ends the answer to a key.
+    if (owed_ > 0 && isUnitPrompt(line))
+        --owed_;
     // Only a dump the program asked for is followed.
     if (sorting()) {
         if (line.startsWith(kDumpTag)) {
@@ -145,16 +203,8 @@ bool RxLineRoute::waitLineEnd(int quietMs, int boundMs)
         == waiting::End::Done;
 }
 
-void RxLineRoute::decided(Kind kind, QString &out, bool &startsLine, QString &reply)
+void RxLineRoute::beginInCFile(QString &out, bool &startsLine)
 {
-    kind_ = kind;
-    if (kind == Kind::Reply) {
-        reply += pend_;
-        return;
-    }
-    if (!keepsShots())
-        return;
-    // A shot line goes into the session's CFile from its first character.
     if (out.isEmpty())
         startsLine = true;
     else if (!isLineEnd(out.back()))
@@ -162,6 +212,33 @@ void RxLineRoute::decided(Kind kind, QString &out, bool &startsLine, QString &re
     out += std::exchange(pend_, QString());
     inCFile_ = true;
     inLen_ = len_;
+}
+
+void RxLineRoute::decided(Kind kind, QString &out, bool &startsLine, QString &reply)
+{
+    kind_ = kind;
+    if (kind == Kind::Reply) {
+        reply += pend_;
+        return;
+    }
+    // A shot line goes into the session's CFile from its first character.
+    if (keepsShots())
+        beginInCFile(out, startsLine);
+}
+
+void RxLineRoute::decideLate(QString &out, bool &startsLine, bool ended)
+{
+    const int answer = lateAnswer(head_, ended);
+    if (answer < 0)
+        return;
+    if (answer > 0) {
+        // The terminal shows it; the CFile does not get it.
+        kind_ = Kind::Reply;
+        return;
+    }
+    kind_ = Kind::Plain;
+    if (shoot_)
+        beginInCFile(out, startsLine);
 }
 
 void RxLineRoute::eraseOne(bool shoot, bool &touched)
@@ -200,7 +277,7 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
     shoot_ = shoot;
     lastRxMs_ = monoMs();
     // The rest of a dump that has stopped coming is given up.
-    if (draining_ && exchanges_ == 0 && lastRxMs_ - dumpLineMs_ >= kDumpQuietMs) {
+    if (draining_ && exchanges_ == 0 && lastRxMs_ - dumpLineMs_ >= dumpQuietMs_) {
         dumpOpen_ = dumpLastEnd_ = draining_ = false;
         onDumpCut_ = nullptr;
         if (open_ && kind_ != Kind::Shot)
@@ -212,7 +289,7 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
 
     QString out;
     bool startsLine = false; // `out` begins a line of the unit's
-    if (!sorting() && open_ && !inCFile_ && shoot) {
+    if (!sorting() && open_ && !inCFile_ && shoot && kind_ == Kind::Plain) {
         // Shoot mode began while this line was under way: all of it goes in.
         out = std::exchange(pend_, QString());
         inCFile_ = true;
@@ -241,6 +318,12 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
             if (!sorting()) {
                 kind_ = Kind::Plain;
                 inCFile_ = pairHalf_ ? endInCFile_ : shoot;
+                // A late answer is told by its first characters: the line
+                // waits for them.
+                if (inCFile_ && !pairHalf_ && owed_ > 0) {
+                    kind_ = Kind::Late;
+                    inCFile_ = false;
+                }
             } else if (pairHalf_) {
                 inCFile_ = endInCFile_;
                 kind_ = inCFile_ || endKind_ == Kind::Shot ? Kind::Shot : Kind::Reply;
@@ -266,7 +349,7 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
                 pend_.remove(0, pend_.size() - kPendMax);
         }
         // Outside an exchange every character is the unit's own word.
-        if (kind_ == Kind::Reply || kind_ == Kind::Plain)
+        if (kind_ == Kind::Reply || kind_ == Kind::Plain || kind_ == Kind::Late)
             taken.reply += c;
         ++len_;
         if (head_.size() < kHeadMax)
@@ -276,6 +359,9 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
             if (k != Kind::Open)
                 decided(k, out, startsLine, taken.reply);
         }
+        const bool promptEnds = (c == u'>' || c == u'?') && len_ == head_.size() && isUnitPrompt(head_);
+        if (kind_ == Kind::Late)
+            decideLate(out, startsLine, lineEnd || promptEnds);
         bool ended = false;
         if (lineEnd) {
             open_ = false;
@@ -284,7 +370,7 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
             // A pair's second half waits for no further half.
             endedBy_ = pairHalf_ ? QChar() : c;
             ended = !pairHalf_;
-        } else if ((c == u'>' || c == u'?') && len_ == head_.size() && isUnitPrompt(head_)) {
+        } else if (promptEnds) {
             open_ = false;
             endInCFile_ = inCFile_;
             endKind_ = kind_;

@@ -29,12 +29,21 @@
 // gap) its lines go to the terminal only, while shots go on to the session.
 // After a Stop the unit did not confirm, its shots stay the session's until
 // the unit itself says that its sensors are off.
+//
+// A key whose exchange ended without its answer may still be answered, late,
+// behind the unit's shots. Until every key sent has had its answer (the
+// prompt that ends it), or the line has been quiet for a while, a prompt, a
+// line that begins with "<End>" and an empty line outside an exchange are
+// taken for one of those answers: they go to the terminal only, not between
+// the session's shots.
 #pragma once
 
 #include <QChar>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace vt {
 
@@ -90,6 +99,20 @@ public:
     bool dumpUnderWay() const { return dumpOpen_; }
     void onDumpCut(std::function<void()> cut) { onDumpCut_ = std::move(cut); }
     static constexpr int kDumpQuietMs = 30000;
+    // For tests only: a shorter pause after which the rest of a dump is
+    // given up (0 or less: kDumpQuietMs again). The program never sets it.
+    void setDumpQuietMs(int ms) { dumpQuietMs_ = ms > 0 ? ms : kDumpQuietMs; }
+
+    // A key went out to the unit: its answer is owed until the prompt that
+    // ends it has come (the unit answers its keys in order, each answer
+    // ends with its prompt), in its exchange or after it.
+    void keySent();
+    // Answers still owed.
+    int answersOwed() const { return owed_; }
+    // How long the line must be quiet, after the last key went out and the
+    // last text came, before the unit is taken to have dropped the answers
+    // still owed.
+    static constexpr int kOwedQuietMs = 2000;
 
     // Lets the event loop run while the line of the unit's under way now
     // goes on coming: until it ends, nothing has come for quietMs, or boundMs
@@ -103,7 +126,8 @@ private:
         Plain, // outside an exchange: Shoot mode decides
         Open,  // inside one (or the rest of a dump), too short yet to tell
         Shot,  // a shot line
-        Reply  // the unit's answer
+        Reply, // the unit's answer
+        Late   // outside an exchange while answers are owed, too short yet to tell
     };
     // What a line's first characters make it inside an exchange.
     static Kind classify(const QString &head);
@@ -113,6 +137,17 @@ private:
     bool keepsShots() const { return exchanges_ > 0 ? keepShots_ : shoot_; }
     void eraseOne(bool shoot, bool &touched);
     void decided(Kind kind, QString &out, bool &startsLine, QString &reply);
+    // The line under way goes into the session's CFile from its first character.
+    void beginInCFile(QString &out, bool &startsLine);
+    // A line held while answers are owed: once its head tells (`ended`: the
+    // line ends with this character), an answer stays out of the CFile,
+    // anything else goes in as Shoot mode decides.
+    void decideLate(QString &out, bool &startsLine, bool ended);
+    // Whether what the line's head says makes it a late answer (1), not one
+    // (0), or cannot tell yet (-1). `ended`: the line has ended there.
+    static int lateAnswer(const QString &head, bool ended);
+    // Forgets the owed answers once the line has been quiet long enough.
+    void lookAtOwed();
     // A line of the unit's has ended: what it says of the sensors and of a
     // dump. True when a disarm that was awaited has now been heard.
     bool lineDone();
@@ -143,7 +178,12 @@ private:
     bool dumpLastEnd_ = false; // ... and its last end line has come (its prompt not yet)
     bool draining_ = false;   // its exchange has ended before it did
     int64_t dumpLineMs_ = 0;  // when its last line came
+    int dumpQuietMs_ = kDumpQuietMs;
     std::function<void()> onDumpCut_;
+
+    int owed_ = 0;            // answers to keys still to come
+    int64_t owedAtMs_ = 0;    // when the last key went out
+    std::unique_ptr<QTimer> owedTimer_;
 };
 
 // The receive engine's router (the terminal window's link feeds it).

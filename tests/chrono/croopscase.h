@@ -96,9 +96,11 @@ protected:
     }
     static QString caption() { return frmMDI::instance()->windowTitle(); }
 
-    void startCase()
+    // `port`: where the program finds the unit (the simulator's own port
+    // unless a relay stands between them).
+    void startCase(const QString &port = {})
     {
-        qputenv("VANTRELL_COM1", sim.portName().toLocal8Bit());
+        qputenv("VANTRELL_COM1", (port.isEmpty() ? sim.portName() : port).toLocal8Bit());
         installChronoSubsystem(); // before the main window loads: it wires the Chrono menu
         fakes = &vttest::startEditor();
         ShowWarnKT = true;

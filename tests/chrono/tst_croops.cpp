@@ -148,8 +148,9 @@ private slots:
         QVERIFY(!log().contains(QLatin1String("calibrated - Cal=")));
     }
 
-    // Stop: "Z" must report "Sens=OFF", else the link error lines even
-    // though the unit answered both keys.
+    // Stop: "Z" must report "Sens=OFF". A unit that answers without it but
+    // reports its capture off has ended the session by its own word; the
+    // link is not blamed, as the unit answered both keys.
     void stop_data()
     {
         QTest::addColumn<bool>("withoutSensOff");
@@ -160,7 +161,8 @@ private slots:
         const QStringList editMode{
             QStringLiteral("REM: Jotrix is now in ''Edit mode'' - shots will not be recorded into CFile.")};
         QTest::newRow("Sens=OFF") << false << editMode << linkErr;
-        QTest::newRow("no Sens=OFF") << true << linkErr << editMode;
+        QTest::newRow("no Sens=OFF") << true << (QStringList{QStringLiteral("REM: KT4 has reported its sensors off.")} + editMode)
+                                     << linkErr;
     }
     void stop()
     {

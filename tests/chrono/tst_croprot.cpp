@@ -166,6 +166,18 @@ private slots:
         row("D answered by stats") << false << "D" << "\r\nSTS>" << 2 << 2 << 0 << U << false;
         row("T prompt without line end") << false << "T" << "DAT>" << 0 << 0 << 0 << U << false;
         row("U prompt, trailing blank") << false << "U" << "\r\nDAT> " << 0 << 0 << 0 << U << false;
+        // The unit's shots come right behind the prompt that ends its
+        // answer; a shot line under way (its last word followed by a blank)
+        // does not hide the answer, and an unfinished menu prompt stays so.
+        row("D prompt, a shot under way") << false << "D" << "\r\nDAT>CAP:01237 295.3 " << 1 << 1 << 0 << U << false;
+        row("ESC prompt, a shot line and one under way")
+            << true << "[" << "\r\n<End>\r\nDAT>CAP:01237 295.3 f/s\r\nCAP:01238 " << 1 << 1 << 0 << ARM << false;
+        row("1 dump end, a shot under way") << false << "1"
+                                            << "\r\nMMR:<End> Fol=01 Str=02\r\nMMR:<End>\r\nDAT>CAP:01237 295.3 f/s "
+                                            << 1 << 1 << 0 << U << false;
+        row("M menu prompt, a shot under way") << false << "M" << "\r\nMEN><STS> 32?CAP:01237 " << 2 << 0 << 2 << U << false;
+        row("^U menu prompt unfinished") << true << "U" << "\r\nMEN><DAT> " << 0 << 0 << 0 << U << false;
+        row("1 dump line under way") << false << "1" << "\r\nMMR:<End> Fol=01 Str=02\r\nMMR:<End> " << 0 << 0 << 0 << U << false;
         row("Q status") << false << "Q"
                         << (id + ", KT4P:V23S\r\nReady\r\nSYS:01234 Bat=8.95V Tmp=22.5 \r\nDAT>")
                         << 1 << 1 << 0 << U << false;
@@ -203,7 +215,9 @@ private slots:
         for (const char *ends : {"\r\n", "\n\r", "\r"}) {
             const QString text = withLineEnds(reply, ends);
             const CroReply r = croTestKeyReply(ctrl, key[0], text);
-            QVERIFY2(r.tested == !text.endsWith(u' '), ends);
+            // Text that ends in a blank is unfinished from its last line on.
+            if (!text.endsWith(u' '))
+                QVERIFY2(r.tested, ends);
             QTEST(int(r.code), "code");
             QTEST(int(r.prmKind), "prm");
             QTEST(int(r.menLev), "men");

@@ -274,14 +274,14 @@ private slots:
         QVERIFY(cfile_.text.isEmpty());
         QCOMPARE(sim_.received(), QByteArray("\x1b"));
 
-        // No answer to "Q" even after the retry: the failure and the notice.
+        // No answer to "Q" even after the retry: the failure is told, and
+        // the link is not blamed, as the unit answered ESC.
         sim_.options().mute = false;
         sim_.options().silentKeys = "Q";
         sim_.clearReceived();
         QVERIFY(!readStatus());
         QCOMPARE(sim_.received(), QByteArray("\x1bQ\x1b" "DQ"));
-        QVERIFY2(cfile_.text.startsWith(QLatin1String("REM: Failed to retrieve Chronograph Status.\r\nREM: KT4 not found on port COM")),
-                 qPrintable(cfile_.text));
+        QCOMPARE(cfile_.text, QStringLiteral("REM: Failed to retrieve Chronograph Status.\r\n"));
     }
 
     // The start-up check asks on the probe control and gives the port back.

@@ -773,6 +773,43 @@ private slots:
         QVERIFY(box().endsWith(QLatin1String("DAT>CAP:00005 305.0\r\n")));
     }
 
+    // Answers to keys whose exchanges stopped waiting come late, behind the
+    // session's shots: while they are owed, a prompt, a bare "<End>" and an
+    // empty line go to the terminal only (also when they come a character at
+    // a time), shots and the lines that close a block go on into the CFile.
+    // Once every key has had its prompt, the unit's lines go where Shoot
+    // mode sends them again; so they do after a quiet line.
+    void lateAnswersStayOutOfTheShotLog()
+    {
+        RichTextBox *cfile = openCFile(QString());
+        RxRoute[1] = true;
+        lineRoute().reset();
+        const auto clean = qScopeGuard([] { lineRoute().reset(); });
+        lineRoute().keySent();
+        lineRoute().keySent();
+        lineRoute().keySent();
+        feed(QStringLiteral("CAP:00001 301.0\r\n\r\n# Str=02 N=01\r\nCAP:00001 <End>\r\nDAT>CAP:00002 302.0\r\n"));
+        feedAll({QStringLiteral("\r"), QStringLiteral("\n<E"), QStringLiteral("nd>\r\nD"), QStringLiteral("AT"),
+                 QStringLiteral(">DA"), QStringLiteral("Y:1\r\n")});
+        QCOMPARE(lineRoute().answersOwed(), 1);
+        feed(QStringLiteral("MEN><DAT> 00?CAP:00003 303.0\r\n"));
+        QCOMPARE(lineRoute().answersOwed(), 0);
+        QCOMPARE(cfile->Text(), QStringLiteral("CAP:00001 301.0\r\n# Str=02 N=01\r\nCAP:00001 <End>\r\nCAP:00002 302.0\r\n"
+                                               "DAY:1\r\nCAP:00003 303.0\r\n"));
+        QVERIFY(box().contains(QLatin1String("<End>\r\nDAT>DAY:1\r\nMEN><DAT> 00?CAP:00003")));
+        // Nothing owed: a prompt goes where Shoot mode sends it, as ever.
+        feed(QStringLiteral("DAT>"));
+        QVERIFY(cfile->Text().endsWith(QLatin1String("CAP:00003 303.0\r\nDAT>")));
+
+        // An answer that never comes is given up once the line is quiet.
+        cfile->SetText(QString());
+        lineRoute().keySent();
+        QVERIFY(QTest::qWaitFor([] { return lineRoute().answersOwed() == 0; }, 20000));
+        RxRoute[1] = true;
+        feed(QStringLiteral("\r\nDAT>"));
+        QCOMPARE(cfile->Text(), QStringLiteral("\r\nDAT>"));
+    }
+
     // A line begun in Shoot mode that ends after Shoot mode has ended and its
     // CFile has been closed: the rest of it goes into no other CFile, and
     // nobody is told that Shoot mode lost its CFile (it is not on). The lines

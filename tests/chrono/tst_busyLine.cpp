@@ -1,0 +1,384 @@
+// What a busy machine does to the program while the unit talks: the
+// program's thread held for hundreds of milliseconds at a time while the line
+// goes on carrying the unit's text, answers that come late behind shots, a
+// Stop the unit hears but does not confirm. A relay of the test's own stands
+// between the simulated unit and the program and keeps the line's pace on a
+// thread of its own, so the unit's text goes on arriving while the program's
+// thread is held.
+#include "chrono/croopscase.h"
+#include "common/linerelay.h"
+#include "editor/modCapFmt.h"
+#include "platform/timers.h"
+#include "remote/frmRemCtr.h"
+#include "serial/rxLineRoute.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+// The lines of `text` (split at CR LF) that contain `tag`.
+QStringList linesWith(const QString &text, const QString &tag)
+{
+    QStringList out;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        if (!line.isEmpty() && line.contains(tag))
+            out << line;
+    return out;
+}
+
+// The unit's whole shot lines in `text`.
+QStringList shotLinesIn(const QString &text)
+{
+    QStringList out;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        if (kShotLine.match(line).hasMatch())
+            out << line;
+    return out;
+}
+
+// Lines of the unit's answers to the program's keys: a bare prompt, or a
+// line that begins with "<End>".
+QStringList answerLinesIn(const QString &text)
+{
+    QStringList out;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        if (isUnitPrompt(line) || line.startsWith(QLatin1String("<End>")))
+            out << line;
+    return out;
+}
+
+} // namespace
+
+class TestBusyLine : public CroOpsCase {
+    Q_OBJECT
+    vttest::LineRelay relay;
+
+    frmRemCtr *panel() { return frmRemCtr::get(); }
+    // Shoot mode from the panel's Shoot key, into the active CFile.
+    void shootFromPanel()
+    {
+        frmRemCtr *rem = panel();
+        rem->RefreshCFile();
+        rem->show();
+        rem->cmdCapMode[1]->click();
+        QVERIFY(RxRoute[1]);
+    }
+    // The armed unit fires a shot every `everyMs`; the relay keeps the pace.
+    void fireEvery(int everyMs)
+    {
+        sim.options().everyMs = everyMs;
+        sim.options().shotsToFire = 1 << 30;
+        sim.unit().armed = true;
+    }
+    // The panel's boxes (the receive engine's notices aside).
+    static QStringList panelBoxes()
+    {
+        QStringList out;
+        for (const QString &t : boxTexts())
+            if (!t.contains(QLatin1String("rUvuzu")))
+                out << t;
+        return out;
+    }
+    // The unit's whole shot lines, in the order it sent them.
+    QStringList sentShots() const
+    {
+        QStringList out;
+        for (const auto &shot : shotsSent(sim.sent()))
+            out << shot.second;
+        return out;
+    }
+    // The unit fires no more, and everything it sent has reached the program.
+    void drain()
+    {
+        sim.options().shotsToFire = 0;
+        QVERIFY(sim.waitIdle(30000));
+        QVERIFY(QTest::qWaitFor([this] { return relay.waiting() == 0; }, 60000));
+        const QString tail = QString::fromLatin1(sim.sent().right(20));
+        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(sim.start()); }
+    void init()
+    {
+        QString why;
+        QVERIFY2(relay.start(sim.portName(), &why), qPrintable(why));
+        startCase(relay.portName());
+    }
+    void cleanup()
+    {
+        relay.holdThreadOnAnswer(0, {}, 0);
+        relay.holdThreadEveryLines(0, 0, {});
+        relay.release();
+        sim.options().shotsToFire = 0;
+        if (frmRemCtr::isLoaded())
+            frmRemCtr::instance()->hide();
+        endCase();
+        relay.stop();
+    }
+
+    // Downloads from the panel into new CFiles while the unit fires, with the
+    // program's thread held for hundreds of milliseconds right after the
+    // unit's answer to a key has begun to arrive, and again and again in the
+    // middle of the dump, while the line goes on: every download brings the
+    // whole dump, no box says it failed, and every shot goes into the
+    // session's CFile once and in order, with no dump line and no answer to
+    // the program's keys among them.
+    void downloadsWhileTheProgramIsHeld_data()
+    {
+        QTest::addColumn<int>("everyMs");
+        QTest::newRow("a shot every 300 ms") << 300;
+        QTest::newRow("a shot every 150 ms") << 150;
+    }
+    void downloadsWhileTheProgramIsHeld()
+    {
+        QFETCH(int, everyMs);
+        vt::test::untilConclusive([&](bool &conclusive) { downloadRounds(everyMs, conclusive); }, 3, [this] {
+            drain();
+            cleanup();
+            init();
+        });
+    }
+
+private:
+    // A download that failed while the machine kept the relay's thread (the
+    // line) or the test's own (the simulated unit, which answers there) from
+    // running about as long as the program's smallest time limit (a quiet
+    // gap of 250 ms) proves nothing either way. The holds the relay gives
+    // the test's thread on purpose are not such stalls: the line goes on.
+    static constexpr qint64 kStallMarginMs = 200;
+
+    void downloadRounds(int everyMs, bool &conclusive)
+    {
+        frmDocument *shotLog = ActiveForm();
+        shootFromPanel();
+        fireEvery(everyMs);
+        frmRemCtr *rem = panel();
+        rem->optDwnSrc[0]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        const int cfilesBefore = int(openCFiles().size());
+        // The keys of a download, each with what its answer holds.
+        const QPair<char, QByteArray> keys[] = {{'[', "DAT>"}, {'D', "DAT>"}, {'1', "MMR:"}};
+        for (int i = 0; i < 20; ++i) {
+            const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
+            QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() > shots; }, 20000));
+            relay.holdThreadOnAnswer(keys[i % 3].first, keys[i % 3].second, 300 + 150 * (i % 4));
+            relay.holdThreadEveryLines(4 + i % 5, 250 + 150 * (i % 3), "MMR:");
+            relay.resetStalls();
+            const vt::test::StallMeter stalls;
+            const qsizetype from = sim.sent().size();
+            rem->cmdDownload->click();
+            relay.holdThreadEveryLines(0, 0, {});
+            relay.holdThreadOnAnswer(0, {}, 0);
+            if (!panelBoxes().isEmpty()
+                && (relay.longestStallMs() >= kStallMarginMs || stalls.stalledPast(kStallMarginMs)))
+                return;
+            QVERIFY2(panelBoxes().isEmpty(),
+                     qPrintable(QStringLiteral("download %1 (stalls: line %2 ms, unit %3 ms): ")
+                                    .arg(i + 1)
+                                    .arg(relay.longestStallMs())
+                                    .arg(stalls.longestMs())
+                                + panelBoxes().value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
+            QCOMPARE(openCFiles().size(), cfilesBefore + 1 + i);
+            frmDocument *made = openCFiles().last();
+            QVERIFY(made != shotLog);
+            const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+            QVERIFY(dump.size() >= 3);
+            QCOMPARE(linesWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+        }
+        QVERIFY(relay.holds() >= 20);
+        QVERIFY(RxRoute[1]);
+        drain();
+        const QString text = shotLog->rtfText->Text();
+        QCOMPARE(shotLinesIn(text), sentShots());
+        QVERIFY(!text.contains(QLatin1String("MMR:")));
+        QCOMPARE(answerLinesIn(text), QStringList());
+        conclusive = true;
+    }
+
+private slots:
+    // The unit's prompt with its shot lines right behind it is the answer
+    // all the same: the download goes on to its dump key and brings the dump.
+    void promptWithShotsRightBehind()
+    {
+        frmDocument *shotLog = ActiveForm();
+        shootFromPanel();
+        sim.unit().armed = true;
+        // Two shots right after every answer the unit gives, in the same
+        // breath as its prompt.
+        connect(&sim, &sim::Kt4Sim::keyReceived, this, [this] {
+            sim.fireShot();
+            sim.fireShot();
+        }, Qt::QueuedConnection);
+        const auto unhook = qScopeGuard([this] { disconnect(&sim, &sim::Kt4Sim::keyReceived, this, nullptr); });
+        frmRemCtr *rem = panel();
+        rem->optDwnSrc[0]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        rem->cmdDownload->click();
+        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QVERIFY(sim.received().contains('1'));
+        QVERIFY(sim.sent().contains("DAT>CAP:"));
+        QCOMPARE(openCFiles().size(), 2);
+        QVERIFY(linesWith(openCFiles().last()->rtfText->Text(), QStringLiteral("MMR:<End>")).size() >= 1);
+        drain();
+        QCOMPARE(shotLinesIn(shotLog->rtfText->Text()), sentShots());
+    }
+
+    // The unit answers the download's first key only after the program has
+    // stopped waiting, and the next key a little later again: the older
+    // answer satisfies the key after it, whose own answer comes in front of
+    // the dump. The dump's CFile holds the dump and nothing of the answers.
+    void lateAnswerIsNoPartOfTheDump()
+    {
+        sim.options().keyDelayMs['['] = 400;
+        sim.options().keyDelayMs['D'] = 200;
+        frmRemCtr *rem = panel();
+        rem->show();
+        rem->optDwnSrc[0]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        const qsizetype from = sim.sent().size();
+        rem->cmdDownload->click();
+        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QVERIFY(sim.received().endsWith("[D1"));
+        QCOMPARE(openCFiles().size(), 2);
+        const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+        QVERIFY(dump.size() >= 3);
+        QCOMPARE(linesWith(openCFiles().last()->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+    }
+
+    // A Stop whose answers the line holds back, then brings all at once
+    // behind the unit's shots: the session goes on, every shot is in CFile1,
+    // and none of the unit's late prompts or bare "<End>" lines is.
+    void stopAnsweredLateKeepsAnswersOutOfTheShotLog()
+    {
+        frmDocument *shotLog = ActiveForm();
+        frmMDI *mdi = frmMDI::instance();
+        sim.unit().armed = true;
+        mdi->mnuRemStart->trigger();
+        QVERIFY(RxRoute[1]);
+        fireEvery(200);
+        QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= 3; }, 20000));
+        // Everything the unit says from the Stop's first key on waits in the
+        // relay until the Stop is over.
+        relay.holdBack();
+        mdi->mnuRemStop->trigger();
+        QVERIFY(RxRoute[1]);
+        QVERIFY2(log().contains(QLatin1String("it may still be armed.")), qPrintable(log().right(800)));
+        relay.release();
+        // The late answers arrive; then the shooter stops.
+        QVERIFY(QTest::qWaitFor([&] { return relay.waiting() == 0; }, 30000));
+        const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
+        QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= shots + 3; }, 20000));
+        drain();
+        const QString text = shotLog->rtfText->Text();
+        QVERIFY2(answerLinesIn(text).isEmpty(), qPrintable(answerLinesIn(text).join(u'|')));
+        QVERIFY(term->txtTerm->Text().contains(QLatin1String("<End>")));
+        const QStringList sent = sentShots();
+        const QStringList got = shotLinesIn(text);
+        QVERIFY(!got.isEmpty());
+        // From the first shot of the session on, all of them.
+        QCOMPARE(got, sent.mid(sent.indexOf(got.first())));
+    }
+
+    // A Stop the unit answers (it wakes, it gives its status) but whose
+    // sensors-off key it never confirms says what happened, and no line
+    // blames a link that worked. The session goes on until the unit says
+    // its sensors are off by itself: then the program's own end of the
+    // session comes after that line, and shots fired later are in no CFile.
+    // A unit never heard at all is still told as a link that does not work.
+    void unconfirmedStopSaysWhatHappened()
+    {
+        frmMDI *mdi = frmMDI::instance();
+        sim.unit().armed = true;
+        mdi->mnuRemStart->trigger();
+        QVERIFY(RxRoute[1]);
+        sim.options().silentKeys = "Z";
+        const qsizetype from = log().size();
+        mdi->mnuRemStop->trigger();
+        const QString said = log().mid(from);
+        QVERIFY(RxRoute[1]);
+        QVERIFY2(said.contains(QLatin1String("REM: KT4 Status-{")), qPrintable(said));
+        QVERIFY2(said.contains(QLatin1String("KT4 did not confirm that its sensors are off - it may still be armed.")),
+                 qPrintable(said));
+        for (const char *blame : {"not found on port", "Check connections", "Communications error", "status is uknown"})
+            QVERIFY2(!said.contains(QLatin1String(blame)), qPrintable(said));
+
+        sim.fireShot(301.5);
+        const QByteArray off = "\r\nSLev=50% Arc=OFF Sens=OFF CAP=OFF\r\n";
+        sim.sendRaw(off);
+        QVERIFY(QTest::qWaitFor([] { return !RxRoute[1]; }, 20000));
+        const QString edit = QStringLiteral("REM: KT4 has reported its sensors off.\r\n"
+                                            "REM: Jotrix is now in ''Edit mode'' - shots will not be recorded into CFile.\r\n");
+        QVERIFY2(log().endsWith(QStringLiteral("SLev=50% Arc=OFF Sens=OFF CAP=OFF\r\n") + edit), qPrintable(log().right(400)));
+        QVERIFY(log().contains(QLatin1String("301.5 f/s")));
+        QVERIFY2(caption().contains(QLatin1String(" {Edit}")), qPrintable(caption()));
+        sim.unit().armed = true;
+        sim.fireShot(302.5);
+        QVERIFY(sim.waitIdle());
+        QVERIFY(QTest::qWaitFor([this] { return relay.waiting() == 0 && term->txtTerm->Text().contains(QLatin1String("302.5")); }, 20000));
+        QVERIFY(log().endsWith(edit));
+
+        sim.options().silentKeys = {};
+        sim.options().mute = true;
+        const qsizetype again = log().size();
+        mdi->mnuRemStop->trigger();
+        QVERIFY2(log().mid(again).contains(QLatin1String("Communications error")), qPrintable(log().mid(again)));
+    }
+
+    // The unit stops sending a whole-eDisk dump for good in its middle (the
+    // line drops the rest): the download gives up and keeps what came. The
+    // rest of the dump is waited for no longer than its quiet bound: after
+    // it, the unit's other lines reach the session's CFile again as Shoot
+    // mode sends them, and a link lost later adds nothing to the download's
+    // CFile.
+    void dumpThatStoppedIsGivenUp()
+    {
+        constexpr int kBoundMs = 1500;
+        lineRoute().setDumpQuietMs(kBoundMs);
+        const auto restore = qScopeGuard([] { lineRoute().setDumpQuietMs(0); });
+        for (int f = 1; f <= 10; ++f)
+            for (int st = 1; st <= 10; ++st)
+                sim.unit().shots(f, st) = QVector<sim::StoredShot>(12, {300.0, 70.0, false});
+        frmDocument *shotLog = ActiveForm();
+        shootFromPanel();
+        // Once ten dump lines have reached the program, the line holds the
+        // rest back.
+        const qsizetype termFrom = term->txtTerm->Text().size();
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (linesWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= 10) {
+                relay.holdBack();
+                watch.stop();
+            }
+        });
+        watch.start(5);
+        frmRemCtr *rem = panel();
+        rem->optDwnSrc[2]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+        rem->cmdDownload->click();
+        QVERIFY(!watch.isActive());
+        const QString stopped = QStringLiteral("REM: Download incomplete - the chronograph stopped sending before the end of the dump.");
+        frmDocument *made = openCFiles().last();
+        QVERIFY(made != shotLog);
+        QCOMPARE(linesWith(made->rtfText->Text(), QString()).last(), stopped);
+        QVERIFY(lineRoute().dumpUnderWay());
+        relay.discardHeld();
+        const qint64 quietFrom = vt::monoMs();
+        QVERIFY(QTest::qWaitFor([&] { return vt::monoMs() - quietFrom > kBoundMs; }, 60000));
+        sim.sendRaw("Fol=01 Str=02 Sho=03\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return shotLog->rtfText->Text().endsWith(QLatin1String("Fol=01 Str=02 Sho=03\r\n")); }, 20000));
+        QVERIFY(!lineRoute().dumpUnderWay());
+        relay.stop();
+        QVERIFY(QTest::qWaitFor([this] { return !term->MSComm1->PortOpen(); }, 20000));
+        QCOMPARE(linesWith(made->rtfText->Text(), QString()).last(), stopped);
+    }
+};
+
+QTEST_MAIN(TestBusyLine)
+#include "tst_busyLine.moc"

@@ -1,0 +1,329 @@
+#include "common/linerelay.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <utility>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vttest {
+
+namespace {
+
+constexpr int kHoldSignal = SIGUSR2;
+// Characters written in one go towards the program: a serial line's driver
+// hands them on a few at a time.
+constexpr qsizetype kPieceMax = 8;
+
+std::atomic<int> holdForMs{0};
+
+// Runs on the held thread: it does nothing but sleep, as a thread that gets
+// no processor.
+void onHoldSignal(int)
+{
+    const int saved = errno;
+    const int ms = holdForMs.load();
+    timespec left{ms / 1000, long(ms % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) == -1 && errno == EINTR) {
+    }
+    errno = saved;
+}
+
+// How long the calling thread has waited for a processor in all, from the
+// kernel's count; -1 where the kernel does not say.
+qint64 runDelayNs()
+{
+    FILE *f = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!f)
+        return -1;
+    unsigned long long run = 0, wait = 0;
+    const int got = std::fscanf(f, "%llu %llu", &run, &wait);
+    std::fclose(f);
+    return got == 2 ? qint64(wait) : -1;
+}
+
+qint64 nowNs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+void setRaw(int fd)
+{
+    termios tio{};
+    if (::tcgetattr(fd, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::cfsetispeed(&tio, B4800);
+        ::cfsetospeed(&tio, B4800);
+        ::tcsetattr(fd, TCSANOW, &tio);
+    }
+}
+
+// Writes all of it to a non-blocking descriptor; false when it is gone.
+bool writeAll(int fd, const char *data, qsizetype size)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 5);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+LineRelay::LineRelay() : held_(::pthread_self())
+{
+    struct sigaction sa{};
+    sa.sa_handler = onHoldSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(kHoldSignal, &sa, nullptr);
+}
+
+LineRelay::~LineRelay() { stop(); }
+
+bool LineRelay::start(const QString &unitPort, QString *why)
+{
+    stop();
+    const auto fail = [why](const QString &what) {
+        if (why)
+            *why = what + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+        return false;
+    };
+    unitFd_ = ::open(QFile::encodeName(unitPort).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (unitFd_ < 0)
+        return fail(QStringLiteral("the unit's port ") + unitPort);
+    setRaw(unitFd_);
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&masterFd_, &slave, name, nullptr, nullptr) != 0)
+        return fail(QStringLiteral("a pseudo-terminal"));
+    setRaw(slave);
+    ::close(slave);
+    ::fcntl(masterFd_, F_SETFL, ::fcntl(masterFd_, F_GETFL) | O_NONBLOCK);
+    ::fcntl(masterFd_, F_SETFD, FD_CLOEXEC);
+    if (::pipe2(wakeFds_, O_NONBLOCK | O_CLOEXEC) != 0)
+        return fail(QStringLiteral("a pipe"));
+    slavePath_ = QString::fromLocal8Bit(name);
+    held_ = ::pthread_self();
+    done_.store(false);
+    sentNs_ = 0;
+    linesSinceHold_ = 0;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void LineRelay::stop()
+{
+    if (thread_.joinable()) {
+        done_.store(true);
+        const char c = 0;
+        (void)!::write(wakeFds_[1], &c, 1);
+        thread_.join();
+    }
+    for (int *fd : {&unitFd_, &masterFd_, &wakeFds_[0], &wakeFds_[1]}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    const std::lock_guard lock(mutex_);
+    queue_.clear();
+}
+
+void LineRelay::holdThreadOnAnswer(char key, const QByteArray &answer, int ms)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        keyAnswer_ = answer;
+        keyHoldDue_ = false;
+    }
+    keyHoldMs_.store(ms);
+    keyHold_.store(ms > 0 ? int(static_cast<unsigned char>(key)) : -1);
+}
+
+void LineRelay::holdThreadEveryLines(int everyLines, int ms, const QByteArray &still)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        linesStill_ = still;
+    }
+    linesHoldMs_.store(ms);
+    linesHold_.store(ms > 0 ? everyLines : 0);
+}
+
+void LineRelay::holdThreadNow(int ms) { hold(ms); }
+
+void LineRelay::hold(int ms)
+{
+    if (ms <= 0)
+        return;
+    holdForMs.store(ms);
+    holds_.fetch_add(1);
+    ::pthread_kill(held_, kHoldSignal);
+}
+
+void LineRelay::discardHeld()
+{
+    const std::lock_guard lock(mutex_);
+    queue_.clear();
+    heldBack_.store(false);
+}
+
+QByteArray LineRelay::toProgram() const
+{
+    const std::lock_guard lock(mutex_);
+    return toProgram_;
+}
+
+QByteArray LineRelay::toUnit() const
+{
+    const std::lock_guard lock(mutex_);
+    return toUnit_;
+}
+
+qsizetype LineRelay::waiting() const
+{
+    const std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+bool LineRelay::carryToUnit()
+{
+    char buf[256];
+    const ssize_t n = ::read(masterFd_, buf, sizeof buf);
+    if (n <= 0)
+        return n < 0 && (errno == EAGAIN || errno == EINTR);
+    {
+        const std::lock_guard lock(mutex_);
+        toUnit_.append(buf, n);
+    }
+    if (!writeAll(unitFd_, buf, n))
+        return false;
+    const int key = keyHold_.load();
+    if (key >= 0 && std::find(buf, buf + n, char(key)) != buf + n) {
+        const std::lock_guard lock(mutex_);
+        keyHoldDue_ = true;
+    }
+    return true;
+}
+
+bool LineRelay::readUnit()
+{
+    char buf[4096];
+    const ssize_t n = ::read(unitFd_, buf, sizeof buf);
+    if (n <= 0)
+        return n < 0 && (errno == EAGAIN || errno == EINTR);
+    bool answered = false;
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.append(buf, n);
+        // Only the answer itself: a shot the unit fired before it read the
+        // key would hold the unit too, and the program would wait for an
+        // answer the unit has not given.
+        answered = keyHoldDue_ && QByteArrayView(buf, n).contains(keyAnswer_);
+        if (answered)
+            keyHoldDue_ = false;
+    }
+    // The unit has answered the key: its answer is in the relay, on its way
+    // to the program, when the program's thread stops.
+    if (answered)
+        hold(keyHoldMs_.load());
+    return true;
+}
+
+void LineRelay::paceOut(qint64 now)
+{
+    QByteArray piece;
+    {
+        const std::lock_guard lock(mutex_);
+        if (queue_.isEmpty() || heldBack_.load())
+            return;
+        const int pace = pace_.load();
+        if (releaseAll_.exchange(false) || pace <= 0) {
+            piece = queue_;
+        } else {
+            // The line rests when there is nothing to say; it does not save
+            // up time to send a burst later.
+            sentNs_ = std::max(sentNs_, now);
+            if (sentNs_ > now)
+                return;
+            piece = queue_.left(kPieceMax);
+            sentNs_ += piece.size() * 1000000000LL / pace;
+        }
+        queue_.remove(0, piece.size());
+        toProgram_ += piece;
+    }
+    if (!writeAll(masterFd_, piece.constData(), piece.size()))
+        return;
+    const int every = linesHold_.load();
+    if (every > 0) {
+        linesSinceHold_ += int(piece.count('\n'));
+        // Only while the line goes on carrying the answer the unit has
+        // given: the program is held, the unit is not.
+        bool still = false;
+        {
+            const std::lock_guard lock(mutex_);
+            still = queue_.contains(linesStill_);
+        }
+        if (linesSinceHold_ >= every && still) {
+            linesSinceHold_ = 0;
+            hold(linesHoldMs_.load());
+        }
+    }
+}
+
+void LineRelay::run()
+{
+    bool unitOpen = true;
+    qint64 delay = runDelayNs();
+    while (!done_.load()) {
+        if (const qint64 d = runDelayNs(); d >= 0 && delay >= 0) {
+            if (d - delay > longestStallNs_.load())
+                longestStallNs_.store(d - delay);
+            delay = d;
+        }
+        // The program has not opened its side yet (or has closed it): the
+        // master reports a hang-up until it does.
+        pollfd probe{masterFd_, POLLIN, 0};
+        ::poll(&probe, 1, 0);
+        const bool peer = !(probe.revents & POLLHUP);
+        qint64 waitNs = 20000000; // a look now and then at a hang-up that ends
+        const qint64 now = nowNs();
+        if (peer) {
+            paceOut(now);
+            const std::lock_guard lock(mutex_);
+            if (!queue_.isEmpty() && !heldBack_.load())
+                waitNs = std::clamp<qint64>(sentNs_ - nowNs(), 0, waitNs);
+            else if (heldBack_.load() || releaseAll_.load())
+                waitNs = 2000000;
+        }
+        pollfd p[3] = {{wakeFds_[0], POLLIN, 0},
+                       {unitOpen ? unitFd_ : -1, POLLIN, 0},
+                       {peer ? masterFd_ : -1, POLLIN, 0}};
+        ::poll(p, 3, int(std::max<qint64>(waitNs / 1000000, waitNs > 0 ? 1 : 0)));
+        if (p[1].revents & (POLLIN | POLLHUP | POLLERR))
+            unitOpen = readUnit() && !(p[1].revents & (POLLHUP | POLLERR));
+        if (peer && (p[2].revents & POLLIN))
+            carryToUnit();
+    }
+}
+
+} // namespace vttest
