@@ -147,17 +147,17 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
         // has come is looked at: what the looks above let in, and what the
         // port holds and the event loop has not handed on yet (a busy machine
         // may run a timer's expiry before the port's read). The answer may be
-        // in it; if anything came, the line was not quiet, nor had the dump
-        // stopped.
+        // in it; and if anything came, the line was not quiet, nor had the
+        // dump stopped (the limits on the whole answer stand as they are).
         if (code > 0 && code != croUserAbort) {
             const bool more = takeArrivedLinkText();
             if (answered())
                 return true;
-            if (more) {
-                if (code == croQuietGap)
-                    strOneShot(l.tmrCrxShrt, times.gapMs);
-                if (code == croDumpStall)
-                    strOneShot(l.tmrCrxHed, kDumpLineMs);
+            if (more && code == croQuietGap) {
+                strOneShot(l.tmrCrxShrt, times.gapMs);
+                code = 0;
+            } else if (more && code == croDumpStall) {
+                strOneShot(l.tmrCrxHed, kDumpLineMs);
                 code = 0;
             }
         }

@@ -1,12 +1,13 @@
 #include "common/linerelay.h"
 
+#include "common/timing.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <utility>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <ctime>
 
 #include <fcntl.h>
@@ -36,19 +37,6 @@ void onHoldSignal(int)
     while (::nanosleep(&left, &left) == -1 && errno == EINTR) {
     }
     errno = saved;
-}
-
-// How long the calling thread has waited for a processor in all, from the
-// kernel's count; -1 where the kernel does not say.
-qint64 runDelayNs()
-{
-    FILE *f = std::fopen("/proc/thread-self/schedstat", "r");
-    if (!f)
-        return -1;
-    unsigned long long run = 0, wait = 0;
-    const int got = std::fscanf(f, "%llu %llu", &run, &wait);
-    std::fclose(f);
-    return got == 2 ? qint64(wait) : -1;
 }
 
 qint64 nowNs()
@@ -293,9 +281,9 @@ void LineRelay::paceOut(qint64 now)
 void LineRelay::run()
 {
     bool unitOpen = true;
-    qint64 delay = runDelayNs();
+    qint64 delay = vt::test::runDelayNs("/proc/thread-self/schedstat");
     while (!done_.load()) {
-        if (const qint64 d = runDelayNs(); d >= 0 && delay >= 0) {
+        if (const qint64 d = vt::test::runDelayNs("/proc/thread-self/schedstat"); d >= 0 && delay >= 0) {
             if (d - delay > longestStallNs_.load())
                 longestStallNs_.store(d - delay);
             delay = d;

@@ -23,6 +23,20 @@
 
 namespace vt::test {
 
+// How long a thread has waited for a processor in all, in nanoseconds, from
+// the kernel's count in its schedstat file ("/proc/thread-self/schedstat" for
+// the calling thread); -1 where the kernel does not say.
+inline qint64 runDelayNs(const char *schedstatPath)
+{
+    FILE *f = std::fopen(schedstatPath, "r");
+    if (!f)
+        return -1;
+    unsigned long long run = 0, wait = 0;
+    const int got = std::fscanf(f, "%llu %llu", &run, &wait);
+    std::fclose(f);
+    return got == 2 ? qint64(wait) : -1;
+}
+
 // Runs `attempt` until one comes to a verdict: the attempt sets its flag once
 // the times it measured let it check what it set out to check. A failed check
 // inside an attempt ends the test function at once. When no attempt came to a
@@ -99,16 +113,7 @@ public:
     bool stalledPast(qint64 marginMs) const { return longestMs() >= marginMs; }
 
 private:
-    qint64 delayNs() const
-    {
-        FILE *f = std::fopen(path_.c_str(), "r");
-        if (!f)
-            return -1;
-        unsigned long long run = 0, wait = 0;
-        const int got = std::fscanf(f, "%llu %llu", &run, &wait);
-        std::fclose(f);
-        return got == 2 ? qint64(wait) : -1;
-    }
+    qint64 delayNs() const { return runDelayNs(path_.c_str()); }
 
     std::string path_;
     bool available_ = false;
