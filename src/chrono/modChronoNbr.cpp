@@ -56,9 +56,13 @@ public:
     {
         restartIfRunning(lnkTmr().tmrExcEnd);
         // While a key's answer is awaited, any text keeps its gap open (the
-        // answer may come behind shot lines); the gap before the next key
-        // counts only the unit's answers, so shots alone never hold it.
-        if (answer || CroLnk.rxRecentOn)
+        // answer may come behind shot lines), also a gap that ran out while
+        // the text was on its way: the wait looks at it after this. The gap
+        // before the next key counts only the unit's answers, so shots alone
+        // never hold it.
+        if (CroLnk.rxRecentOn)
+            restartOneShot(lnkTmr().tmrCrxShrt);
+        else if (answer)
             restartIfRunning(lnkTmr().tmrCrxShrt);
     }
     void replyReceived(const QString &text) override
@@ -74,9 +78,12 @@ public:
     {
         LinkTimers &tmr = lnkTmr();
         // The dump watch: its lines keep coming. Shot lines the unit sends
-        // meanwhile count too: its answer comes behind them.
-        if (line.contains(tmr.rxHedTxt) || line.contains(QLatin1String("CAP:")) || line.contains(u'#'))
-            restartIfRunning(tmr.tmrCrxHed);
+        // meanwhile count too: its answer comes behind them. A line that
+        // comes once the watch has run out, before the wait has looked,
+        // was on its way when it ran out.
+        if (tmr.crxHedWatch
+            && (line.contains(tmr.rxHedTxt) || line.contains(QLatin1String("CAP:")) || line.contains(u'#')))
+            restartOneShot(tmr.tmrCrxHed);
         chkSnsLine(line);
     }
     bool shotBurstBegins() override

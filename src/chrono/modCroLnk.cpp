@@ -9,7 +9,6 @@
 #include "shell/modNeighbours.h"
 #include "shell/modShared.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -80,11 +79,6 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
         return stretched ? croLineFull : croWholeTime;
     };
     StallWatch stalls(CroLnk.rxRecentGot, kLoopWakeMs);
-    // What had come at the last look: a time limit found run out in the
-    // same look that finds new text, or a new line of the dump, ran out
-    // while that text was on its way to the program.
-    int64_t gotAtLook = CroLnk.rxRecentGot;
-    int32_t linesAtLook = RxLogMain.rxLineCnt;
     // The text so far against the class's endings; true when the answer is
     // complete (its code is then the exchange's).
     const auto answered = [&] {
@@ -108,14 +102,6 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
         if (std::exchange(looked, true) && CroLnk.croNoWait)
             return true;
         stalls.pass(CroLnk.rxRecentGot);
-        // Text and lines that came since the last look (also during the
-        // looks below, which let the event loop run).
-        const auto newText = [&] { return CroLnk.rxRecentGot != gotAtLook; };
-        const auto newLines = [&] { return RxLogMain.rxLineCnt != linesAtLook; };
-        const auto remember = qScopeGuard([&] {
-            gotAtLook = CroLnk.rxRecentGot;
-            linesAtLook = RxLogMain.rxLineCnt;
-        });
         // A dump that keeps coming is not a stalled operation: a whole eDisk
         // at 4800 baud takes longer than the long-operation limit, which
         // therefore counts from the last line received (the dump watch still
@@ -128,11 +114,8 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
             return true;
         CroLnk.croRplCode = code;
         // The time-outs.
-        if (oneShotExpired(l.tmrCrxShrt)
-            && (newText() || !stalls.quietAfterStall([] { return CroLnk.rxRecentGot; })))
+        if (oneShotExpired(l.tmrCrxShrt) && !stalls.quietAfterStall([] { return CroLnk.rxRecentGot; }))
             strOneShot(l.tmrCrxShrt, times.gapMs);
-        if (times.dumpWatch && oneShotExpired(l.tmrCrxHed) && newLines())
-            strOneShot(l.tmrCrxHed, kDumpLineMs);
         if (oneShotExpired(l.tmrCrxShrt))
             code = croQuietGap;
         else if (times.longOp && oneShotExpired(l.tmrGPeriod))
@@ -147,19 +130,15 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
         // has come is looked at: what the looks above let in, and what the
         // port holds and the event loop has not handed on yet (a busy machine
         // may run a timer's expiry before the port's read). The answer may be
-        // in it; and if anything came, the line was not quiet, nor had the
-        // dump stopped (the limits on the whole answer stand as they are).
+        // in it; and text that came starts the quiet gap again, a dump line
+        // the dump watch (the limits on the whole answer stand as they are).
         if (code > 0 && code != croUserAbort) {
-            const bool more = takeArrivedLinkText();
+            takeArrivedLinkText();
             if (answered())
                 return true;
-            if (more && code == croQuietGap) {
-                strOneShot(l.tmrCrxShrt, times.gapMs);
+            if ((code == croQuietGap && oneShotRuns(l.tmrCrxShrt))
+                || (code == croDumpStall && oneShotRuns(l.tmrCrxHed)))
                 code = 0;
-            } else if (more && code == croDumpStall) {
-                strOneShot(l.tmrCrxHed, kDumpLineMs);
-                code = 0;
-            }
         }
         if (code > 0)
             CroLnk.croRplCode = code;

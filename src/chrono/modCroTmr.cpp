@@ -103,11 +103,13 @@ void strCrxShrt(int ms)
 void strCrxHed(const QString &hedTxt, int ms)
 {
     lnkTmr().rxHedTxt = hedTxt;
+    lnkTmr().crxHedWatch = true;
     strOneShot(lnkTmr().tmrCrxHed, ms);
 }
 
 void stpCrxHed()
 {
+    lnkTmr().crxHedWatch = false;
     stpOneShot(lnkTmr().tmrCrxHed);
 }
 
@@ -134,6 +136,7 @@ void strCom2Sho(int ms)
 void stpLinkTimers()
 {
     LinkTimers &l = lnkTmr();
+    l.crxHedWatch = false;
     for (TimerCtl *t : {&l.tmrCrxShrt, &l.tmrCrxLng, &l.tmrCrxHed, &l.tmrGPeriod, &l.tmrCom2Sho, &l.tmrCom2Lng,
                         &l.tmrExcEnd, &l.tmrExcRtc})
         stpOneShot(*t);

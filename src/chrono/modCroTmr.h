@@ -27,8 +27,10 @@ struct LinkTimers {
     TimerCtl tmrExcEnd{QStringLiteral("tmrExcEnd"), false, 250, QStringLiteral("1")};   // end of a burst of capture lines
     TimerCtl tmrExcRtc{QStringLiteral("tmrExcRtc"), false, 100, QStringLiteral("1")};   // live-link queue drain
 
-    // The header text that tmrCrxHed watches for in completed lines.
+    // The header text that tmrCrxHed watches for in completed lines, while
+    // a dump is watched (from strCrxHed to stpCrxHed).
     QString rxHedTxt;
+    bool crxHedWatch = false;
 
     LinkTimers();
 };
@@ -49,6 +51,10 @@ inline bool oneShotRuns(const TimerCtl &t) { return t.Tag == QLatin1String("0");
 inline bool oneShotExpired(const TimerCtl &t) { return t.Tag == QLatin1String("1"); }
 // Prolongs a running one-shot timer (its count starts afresh); an idle one stays idle.
 void restartIfRunning(TimerCtl &t);
+// Starts a one-shot timer's count afresh whether it runs or has run out: for
+// text that comes while a wait still looks at the timer, which may have run
+// out while that text was on its way to the program.
+inline void restartOneShot(TimerCtl &t) { strOneShot(t, t.Interval()); }
 
 // Starters and stoppers of the link.
 void strCrxWait(int gapMs, int wholeMs); // reply wait: buffer cleared and on, both timers run
