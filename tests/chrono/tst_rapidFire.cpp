@@ -56,6 +56,23 @@ private:
     // running as long as the program's smallest time limit (a quiet gap of
     // 250 ms) proves nothing either way.
     static constexpr qint64 kStallMarginMs = 200;
+    // Nor does one that fails while the simulated unit, which fires on this
+    // thread, had fallen a second of the line's time behind (a busy machine
+    // lets its shots bunch up): its answers then come that much later than
+    // the line alone would make them, at a rate the row does not stand for.
+    static constexpr qsizetype kQueueMarginChars = 480;
+
+    // The most the unit had queued and the line had not carried yet while
+    // `operation` ran.
+    qsizetype mostQueuedDuring(const std::function<void()> &operation)
+    {
+        qsizetype most = sim.queued();
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] { most = std::max(most, sim.queued()); });
+        look.start(10);
+        operation();
+        return std::max(most, sim.queued());
+    }
 
     void fireRounds(int everyMs, int rounds, bool mustSucceed, bool &full, bool &conclusive)
     {
@@ -77,9 +94,9 @@ private:
             QVERIFY(QTest::qWaitFor([&] { return shotsSent(sim.sent(), armedAt).size() >= 2; }, 20000));
             const qsizetype from = sim.sent().size();
             const vt::test::StallMeter startStalls;
-            mdi->mnuRemStart->trigger();
+            const qsizetype queuedAtStart = mostQueuedDuring([mdi] { mdi->mnuRemStart->trigger(); });
             if (!RxRoute[1]) {
-                if (startStalls.stalledPast(kStallMarginMs))
+                if (startStalls.stalledPast(kStallMarginMs) || (mustSucceed && queuedAtStart > kQueueMarginChars))
                     return;
                 QVERIFY2(!mustSucceed, qPrintable(log().right(1500)));
                 // A Start that failed says why and that nothing is recorded:
@@ -100,9 +117,9 @@ private:
             // carried yet when Stop began.
             full = full || sim.queued() > 60;
             const vt::test::StallMeter stopStalls;
-            mdi->mnuRemStop->trigger();
+            const qsizetype queuedAtStop = mostQueuedDuring([mdi] { mdi->mnuRemStop->trigger(); });
             if (!log().endsWith(editNotice)) {
-                if (stopStalls.stalledPast(kStallMarginMs))
+                if (stopStalls.stalledPast(kStallMarginMs) || (mustSucceed && queuedAtStop > kQueueMarginChars))
                     return;
                 QVERIFY2(!mustSucceed, qPrintable(log().right(1500)));
                 // The session goes on until the unit reports its sensors off
