@@ -60,10 +60,11 @@ public:
         // the text was on its way: the wait looks at it after this. The gap
         // before the next key counts only the unit's answers, so shots alone
         // never hold it.
-        if (CroLnk.rxRecentOn)
-            restartOneShot(lnkTmr().tmrCrxShrt);
-        else if (answer)
-            restartIfRunning(lnkTmr().tmrCrxShrt);
+        LinkTimers &tmr = lnkTmr();
+        if (tmr.crxWait)
+            restartOneShot(tmr.tmrCrxShrt);
+        else if (answer || CroLnk.rxRecentOn)
+            restartIfRunning(tmr.tmrCrxShrt);
     }
     void replyReceived(const QString &text) override
     {

@@ -77,6 +77,7 @@ void strCrxWait(int gapMs, int wholeMs)
     CroLnk.rxRecent.clear();
     CroLnk.rxRecentOn = true;
     LinkTimers &l = lnkTmr();
+    l.crxWait = true;
     // Both counts start together: stop first so a running one starts afresh.
     l.tmrCrxShrt.setEnabled(false);
     l.tmrCrxLng.setEnabled(false);
@@ -91,6 +92,7 @@ void strCrxWait(int gapMs, int wholeMs)
 void stpCrxWait()
 {
     CroLnk.rxRecentOn = false;
+    lnkTmr().crxWait = false;
     stpOneShot(lnkTmr().tmrCrxShrt);
     stpOneShot(lnkTmr().tmrCrxLng);
 }
@@ -136,7 +138,7 @@ void strCom2Sho(int ms)
 void stpLinkTimers()
 {
     LinkTimers &l = lnkTmr();
-    l.crxHedWatch = false;
+    l.crxHedWatch = l.crxWait = false;
     for (TimerCtl *t : {&l.tmrCrxShrt, &l.tmrCrxLng, &l.tmrCrxHed, &l.tmrGPeriod, &l.tmrCom2Sho, &l.tmrCom2Lng,
                         &l.tmrExcEnd, &l.tmrExcRtc})
         stpOneShot(*t);

@@ -31,6 +31,8 @@ struct LinkTimers {
     // a dump is watched (from strCrxHed to stpCrxHed).
     QString rxHedTxt;
     bool crxHedWatch = false;
+    // A key's answer is awaited (from strCrxWait to stpCrxWait).
+    bool crxWait = false;
 
     LinkTimers();
 };
