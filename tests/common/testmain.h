@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QTest>
 
@@ -79,9 +80,50 @@ private:
     }
 };
 
+// Runs the test object as QTest::qExec does. With no test function named on
+// the command line, VT_TEST_LEAVE_OUT (function names, comma-separated)
+// leaves those functions out: ctest runs the longest functions of a test
+// program as entries of their own, side by side, and the rest as one more.
+inline int exec(QObject *test, int argc, char **argv)
+{
+    const QByteArray leaveOut = qgetenv("VT_TEST_LEAVE_OUT");
+    if (leaveOut.isEmpty() || argc > 1)
+        return QTest::qExec(test, argc, argv);
+    const QList<QByteArray> left = leaveOut.split(',');
+    QList<QByteArray> names;
+    const QMetaObject *meta = test->metaObject();
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        const QMetaMethod m = meta->method(i);
+        const QByteArray name = m.name();
+        // What QtTest itself takes for a test function.
+        if (m.methodType() != QMetaMethod::Slot || m.access() != QMetaMethod::Private || m.parameterCount() != 0
+            || m.returnType() != QMetaType::Void || name.endsWith("_data") || name == "initTestCase"
+            || name == "cleanupTestCase" || name == "init" || name == "cleanup" || left.contains(name))
+            continue;
+        names.append(name);
+    }
+    if (names.isEmpty())
+        return 0;
+    QList<char *> args{argv[0]};
+    for (QByteArray &name : names)
+        args.append(name.data());
+    return QTest::qExec(test, int(args.size()), args.data());
+}
+
 } // namespace vttest
 
-// QtTest's own mains, with the test object guarded.
+// QtTest's own mains, with the test object guarded and run through exec().
+#undef QTEST_MAIN_WRAPPER
+#define QTEST_MAIN_WRAPPER(TestObject, ...)                                 \
+    int main(int argc, char *argv[])                                        \
+    {                                                                       \
+        TESTLIB_SELFCOVERAGE_START(#TestObject)                             \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
+        __VA_ARGS__                                                         \
+        TestObject tc;                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                          \
+        return vttest::exec(&tc, argc, argv);                               \
+    }
 #undef QTEST_MAIN
 #define QTEST_MAIN(TestObject) QTEST_MAIN_WRAPPER(vttest::Guarded<TestObject>, QTEST_MAIN_SETUP())
 #undef QTEST_GUILESS_MAIN

@@ -54,6 +54,34 @@ private slots:
         QVERIFY2(out.contains(QRegularExpression(QStringLiteral("(^|\\n)Totals: 6 passed, 5 failed, 0 skipped, "))),
                  qPrintable(shown));
     }
+
+    // ctest runs the longest functions of a program as entries of their own
+    // and the rest as one more, which leaves those functions out: the rest
+    // runs every other function, data rows and all, and none of the left out.
+    void leftOutFunctionsAloneDoNotRun()
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VT_TEST_LEAVE_OUT"), QStringLiteral("throwsRunTimeError,throwsInOneRow,passesLast"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VT_HARNESS_THROWS), {});
+        QVERIFY2(p.waitForFinished(120000), "the program whose functions throw did not end");
+        const QString out = QString::fromUtf8(p.readAll());
+        QStringList ran;
+        for (const QString &line : out.split(u'\n'))
+            if (line.startsWith(QLatin1String("PASS   : HarnessThrows::"))
+                || line.startsWith(QLatin1String("FAIL!  : HarnessThrows::")))
+                ran << line.mid(24).section(u'(', 0, 0);
+        QCOMPARE(ran, QStringList({"initTestCase", "passesFirst", "throwsInInit", "throwsInCleanup", "throwsSomethingElse",
+                                   "cleanupTestCase"}));
+
+        // Functions named on the command line are run as named.
+        p.start(QStringLiteral(VT_HARNESS_THROWS), {QStringLiteral("throwsInOneRow:after")});
+        QVERIFY2(p.waitForFinished(120000), "the program whose functions throw did not end");
+        QVERIFY(p.readAll().contains("PASS   : HarnessThrows::throwsInOneRow(after)"));
+        QCOMPARE(p.exitCode(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHarness)
