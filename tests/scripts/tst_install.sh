@@ -67,6 +67,22 @@ pid=
 
 # Waits up to a bound (only there to stop a hung run) for a command to succeed.
 await() { for _ in $(seq 1200); do "$@" && return 0; sleep 0.1; done; return 1; }
+# Waits for a helper program to come up (the command succeeds) while it runs,
+# as long as a busy machine takes, up to three minutes; one that ends first,
+# or never comes up, fails with what it wrote.
+come_up() {
+  local pid=$1 name=$2 log=$3 until=$((SECONDS + 180))
+  shift 3
+  until "$@"; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      fail "$name ended before it came up"; cat "$log"; return 1
+    fi
+    if [ $SECONDS -ge $until ]; then
+      fail "$name did not come up in 3 minutes"; cat "$log"; return 1
+    fi
+    sleep 0.1
+  done
+}
 boxes() { cat "$VANTRELL_ASKLOG" 2>/dev/null | grep -c '^=== box'; }
 cut_short() {
   module=$(find "$prefix" -path '*/vantrell/vantrell-xlsx.so' -print -quit)
@@ -75,13 +91,13 @@ cut_short() {
     command -v "$tool" > /dev/null || { echo "SKIP: the module cut short: $tool is not installed"; return; }
   done
   [ -x "$build/vantrell-sim" ] || { echo "SKIP: the module cut short: $build/vantrell-sim is not built"; return; }
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
   helpers+=($!)
-  await test -s "$work/display" || { fail "Xvfb did not start"; return; }
+  come_up $! Xvfb "$work/xvfb.log" test -s "$work/display" || return
   export DISPLAY=:$(head -1 "$work/display") QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
-  openbox --sm-disable > /dev/null 2>&1 &
+  openbox --sm-disable > "$work/openbox.log" 2>&1 &
   helpers+=($!)
-  await xdotool get_num_desktops > /dev/null 2>&1 || { fail "openbox did not start"; return; }
+  come_up $! openbox "$work/openbox.log" eval 'xdotool get_num_desktops > /dev/null 2>&1' || return
   "$build/vantrell-sim" > "$work/sim" 2>&1 &
   helpers+=($!)
   await test -s "$work/sim" || { fail "the simulated chronograph did not start"; return; }
