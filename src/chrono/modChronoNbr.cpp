@@ -83,8 +83,10 @@ public:
         // comes once the watch has run out, before the wait has looked,
         // was on its way when it ran out.
         if (tmr.crxHedWatch
-            && (line.contains(tmr.rxHedTxt) || line.contains(QLatin1String("CAP:")) || line.contains(u'#')))
+            && (line.contains(tmr.rxHedTxt) || line.contains(QLatin1String("CAP:")) || line.contains(u'#'))) {
+            tmr.hedAtMs = monoMs();
             restartOneShot(tmr.tmrCrxHed);
+        }
         chkSnsLine(line);
     }
     bool shotBurstBegins() override

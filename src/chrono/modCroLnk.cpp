@@ -79,6 +79,52 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
         return stretched ? croLineFull : croWholeTime;
     };
     StallWatch stalls(CroLnk.rxRecentGot, kLoopWakeMs);
+    // Whether the unit was talking when the key went out: it sent text within
+    // the pause bound before it. A unit that said nothing for that long and
+    // says nothing now is not waited for past the quiet gap (a sleeping unit
+    // wakes at a first key it does not answer; an absent one never answers).
+    const int64_t textBefore = lastLinkTextMs();
+    const bool heardBefore = textBefore > 0 && sentAt - textBefore < times.pauseMs;
+    int64_t pauseGranted = 0; // whole-answer time given back for pauses so far
+    // A time limit ran out while the line rests: on a busy machine that is
+    // the system holding the unit's text back, not the unit stopping. Answers
+    // the code that stands, 0 while the answer is still to be waited for.
+    const auto unlessPaused = [&](int16_t found) -> int16_t {
+        const int64_t at = monoMs();
+        const int64_t last = lastLinkTextMs();
+        const bool talking = heardBefore || last >= sentAt;
+        const int64_t quiet = at - std::max(last, sentAt);
+        if (!talking || quiet >= std::max(times.pauseMs, times.gapMs))
+            return found; // the unit has stopped, or never spoke
+        if (quiet >= times.gapMs)
+            return 0; // a pause under way: it ends, or lasts the pause bound
+        // Text is coming: the pauses behind it do not count against the
+        // answer (the quiet gap itself is the unit's own rest).
+        switch (found) {
+        case croWholeTime: {
+            const int64_t paused = std::min<int64_t>(linkPausedMs(sentAt, times.gapMs),
+                                                     std::max(0, times.lineFullMs - times.wholeMs));
+            if (paused > pauseGranted) {
+                strOneShot(l.tmrCrxLng, int(paused - pauseGranted));
+                pauseGranted = paused;
+                return 0;
+            }
+            return wholeTimeOver();
+        }
+        case croDumpStall: {
+            const int64_t active = at - l.hedAtMs - linkPausedMs(l.hedAtMs, times.gapMs);
+            if (active < kDumpLineMs) {
+                strOneShot(l.tmrCrxHed, int(kDumpLineMs - active));
+                return 0;
+            }
+            return found;
+        }
+        case croQuietGap:
+            return 0; // the gap's run-out and the text passed each other
+        default:
+            return found;
+        }
+    };
     // The text so far against the class's endings; true when the answer is
     // complete (its code is then the exchange's).
     const auto answered = [&] {
@@ -121,7 +167,7 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
         else if (times.longOp && oneShotExpired(l.tmrGPeriod))
             code = croLongOp;
         else if (!times.longOp && oneShotExpired(l.tmrCrxLng))
-            code = wholeTimeOver();
+            code = croWholeTime;
         if (code == 0 && times.dumpWatch && oneShotExpired(l.tmrCrxHed))
             code = croDumpStall;
         else if (code == 0 && linkTaskAborted())
@@ -139,6 +185,8 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
             if ((code == croQuietGap && oneShotRuns(l.tmrCrxShrt))
                 || (code == croDumpStall && oneShotRuns(l.tmrCrxHed)))
                 code = 0;
+            else
+                code = unlessPaused(code);
         }
         if (code > 0)
             CroLnk.croRplCode = code;
@@ -203,9 +251,10 @@ void sndCroKey(int ctrlFlag, const QString &key, int expect, int gapMs)
             strGPeriod(CroLnk.gPeriodSec);
 
         // The key goes out; the router expects its answer until its prompt
-        // has come, also after this exchange has stopped waiting for it.
+        // has come, also after this exchange has stopped waiting for it, and
+        // a dump's lines as the dump's whatever this exchange concludes.
         nbrSerial().linkOutput(QString(croWireChar(ctrl, k)));
-        lineRoute().keySent();
+        lineRoute().keySent(cls == clsDump || cls == clsDiskDump);
 
         // The answer.
         code = waitReply(cls, times);

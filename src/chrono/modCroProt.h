@@ -5,6 +5,8 @@
 // an answer is complete.
 #pragma once
 
+#include "editor/modCapFmt.h"
+
 #include <QChar>
 #include <QString>
 #include <cstdint>
@@ -13,7 +15,7 @@ namespace vt {
 
 // The 11 characters at the head of the status answer (they carry the maker's
 // name); the status answer is recognised by this fixed text.
-inline const QString croIdText = QStringLiteral("PULSIDAR CO");
+inline const QString &croIdText = kUnitIdText;
 
 // Reply classes.
 enum CroClass : int16_t {
@@ -51,6 +53,14 @@ struct CroKeyTimes {
     // them: the whole-answer time stretches as long as the line stays full,
     // up to this long from the key.
     int lineFullMs = 12000;
+    // A unit that is talking (it sent text lately) has stopped only once the
+    // line has been quiet this long: on a busy machine the system hands
+    // serial input on in bursts, with pauses of up to a second or so in the
+    // middle of an answer that the unit sends whole. Until then the quiet
+    // gap and the dump watch end nothing, and the time the line rests in
+    // such pauses does not count against the whole answer (which is given
+    // up lineFullMs after the key at the latest).
+    int pauseMs = 3000;
 };
 // gapMs 0 or less keeps the default quiet gap.
 CroKeyTimes croKeyTimes(bool ctrl, QChar key, int gapMs);

@@ -106,6 +106,7 @@ void strCrxHed(const QString &hedTxt, int ms)
 {
     lnkTmr().rxHedTxt = hedTxt;
     lnkTmr().crxHedWatch = true;
+    lnkTmr().hedAtMs = monoMs();
     strOneShot(lnkTmr().tmrCrxHed, ms);
 }
 

@@ -31,6 +31,8 @@ struct LinkTimers {
     // a dump is watched (from strCrxHed to stpCrxHed).
     QString rxHedTxt;
     bool crxHedWatch = false;
+    // When the dump watch last started afresh (a watched line came).
+    int64_t hedAtMs = 0;
     // A key's answer is awaited (from strCrxWait to stpCrxWait).
     bool crxWait = false;
 

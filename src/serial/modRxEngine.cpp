@@ -79,7 +79,8 @@ LineMeter &lineMeter()
     static LineMeter meter;
     return meter;
 }
-constexpr int64_t kMeterKeepMs = 10000;
+// Longer than any wait looks back over (a key is awaited 12 s at most).
+constexpr int64_t kMeterKeepMs = 20000;
 
 // Characters a second at the link port's speed: ten bits a character.
 double lineCharsPerSecond()
@@ -99,6 +100,28 @@ void meterLinkText(qsizetype size)
     chunks.emplace_back(at, size);
     while (!chunks.empty() && at - chunks.front().first > kMeterKeepMs)
         chunks.pop_front();
+}
+
+int64_t lastLinkTextMs()
+{
+    const auto &chunks = lineMeter().chunks;
+    return chunks.empty() ? 0 : chunks.back().first;
+}
+
+int64_t linkPausedMs(int64_t fromMs, int gapMs)
+{
+    const int64_t at = monoMs();
+    int64_t paused = 0, prev = fromMs;
+    const auto rest = [&](int64_t until) {
+        if (until - prev > gapMs)
+            paused += until - prev;
+        prev = std::max(prev, until);
+    };
+    for (const auto &chunk : lineMeter().chunks)
+        if (chunk.first > fromMs)
+            rest(chunk.first);
+    rest(at);
+    return paused;
 }
 
 double linkLineLoad(int64_t fromMs)

@@ -82,6 +82,14 @@ bool takeArrivedLinkText();
 double linkLineLoad(int64_t fromMs);
 // Counts a chunk the link received (the terminal's receive engine calls it).
 void meterLinkText(qsizetype size);
+// When the link last received text (on the monotonic clock; 0: never).
+int64_t lastLinkTextMs();
+// How long the line rested in pauses since `fromMs`: every stretch without
+// text (from `fromMs` to the first chunk, between two chunks, from the last
+// one to now) longer than `gapMs`, the unit's own rest. On a busy machine the
+// system hands serial input on in bursts, with pauses of a second in the
+// middle of an answer; the unit itself did not pause there.
+int64_t linkPausedMs(int64_t fromMs, int gapMs);
 
 // Appends one complete line to the queue.
 void excQuePush(const QString &line);

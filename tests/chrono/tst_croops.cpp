@@ -328,7 +328,10 @@ private slots:
         sim.unit().armed = true;
         CroSta.croSnsOn = true;
         RxRoute[1] = true;
-        sim.options().keyDelayMs[0x04] = 1000; // Ctrl-D: the menu's row down
+        // Ctrl-D, the menu's row down, is answered later than a talking
+        // unit's pause on the way may last.
+        croTimesHook = [](CroKeyTimes &t) { t.pauseMs = 500; };
+        sim.options().keyDelayMs[0x04] = 1000;
         if (!level.isEmpty())
             answers::queueKeyed(QStringLiteral("Sensitivity level"), level);
         frmMDI::instance()->findChild<QAction *>(item)->trigger();

@@ -16,6 +16,7 @@
 #include "platform/serialport.h"
 #include "platform/settings.h"
 #include "serial/frmTerminal.h"
+#include "serial/modRxEngine.h"
 #include "serial/modSerialNbr.h"
 #include "shell/modBusy.h"
 #include "shell/modMain.h"
@@ -42,6 +43,18 @@ private:
             if (log[i].byte == key)
                 return log[i].ms;
         return -1;
+    }
+
+    // The pause bound the tests of a silent unit use.
+    static constexpr int kPauseMs = 800;
+
+    // The unit has just said something outside any answer (a shot line),
+    // and the program has taken it in: a unit that is talking.
+    void talkNow()
+    {
+        const int64_t before = lastLinkTextMs();
+        sim_.sendRaw("\r\n# unit talking\r\n");
+        QVERIFY(QTest::qWaitFor([before] { return lastLinkTextMs() != before; }, 30000));
     }
 
     // Sends one key and returns how long the exchange took.
@@ -191,27 +204,85 @@ private slots:
         QVERIFY(CroSta.croOnLine);
     }
 
-    // No answer at all: the quiet gap runs out, long before the whole-answer time.
+    // No answer at all. From a unit that said nothing lately (asleep, or not
+    // there) the quiet gap runs out, long before the whole-answer time. A
+    // unit that was talking may only have its answer held up on the way
+    // through a busy machine: the key is given up once the line has been
+    // quiet for the pause bound.
     void silentUnitGivesQuietGap_data()
     {
         QTest::addColumn<int>("gapMs");
-        QTest::addColumn<int>("expectGap");
-        QTest::newRow("the caller's gap") << 120 << 120;
-        QTest::newRow("gap 0 keeps 250") << 0 << 250;
+        QTest::addColumn<bool>("talked");
+        QTest::addColumn<int>("expectMs");
+        QTest::newRow("silent lately, the caller's gap") << 120 << false << 120;
+        QTest::newRow("silent lately, gap 0 keeps 250") << 0 << false << 250;
+        QTest::newRow("talking lately: the pause bound") << 0 << true << kPauseMs;
     }
     void silentUnitGivesQuietGap()
     {
         QFETCH(int, gapMs);
-        QFETCH(int, expectGap);
+        QFETCH(bool, talked);
+        QFETCH(int, expectMs);
+        croTimesHook = [](CroKeyTimes &t) { t.pauseMs = kPauseMs; };
+        if (talked)
+            talkNow();
+        else
+            QVERIFY(QTest::qWaitFor([] { return monoMs() - lastLinkTextMs() > kPauseMs; }, 30000));
         sim_.options().silentKeys = "D";
         const qint64 ms = send(0, QStringLiteral("D"), 1, gapMs);
         QCOMPARE(CroLnk.croLinkErr, croQuietGap);
         QVERIFY(CroLnk.croErr);
         QVERIFY(!CroSta.croOnLine);
-        QVERIFY2(ms >= expectGap - 5 && ms < expectGap + 1500, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= expectMs - 5 && ms < expectMs + 1500, qPrintable(QString::number(ms)));
         QVERIFY(!CroLnk.rxRecentOn);
     }
 
+    // The line rests in the middle of an answer of a unit that talks, as a
+    // busy machine hands serial input on in bursts: a rest shorter than the
+    // pause bound ends nothing, however long it is against the quiet gap,
+    // the dump watch and the whole-answer time, and the answer that then
+    // comes whole is the key's. A unit that stops for good is still told,
+    // once the line has been quiet for the pause bound.
+    void restOnTheWayEndsNothing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("beforeMs"); // rest before the answer
+        QTest::addColumn<int>("withinMs"); // rest between its lines
+        QTest::addColumn<int>("code");
+        QTest::newRow("a side's prompt after a rest") << "D" << 1200 << 0 << 1;
+        QTest::newRow("a status answer resting between its lines") << "Q" << 0 << 400 << 1;
+        QTest::newRow("a string dump resting between its lines") << "1" << 600 << 900 << 1;
+        QTest::newRow("a folder dump resting between its lines") << "2" << 0 << 700 << 1;
+        QTest::newRow("a unit that stops for good") << "D" << 60000 << 0 << int(croQuietGap);
+    }
+    void restOnTheWayEndsNothing()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, beforeMs);
+        QFETCH(int, withinMs);
+        QFETCH(int, code);
+        // A short dump: one string of two shots in the folder.
+        sim_.unit().armed = true;
+        sim_.unit().disk.clear();
+        sim_.unit().shots(sim_.unit().curFol, sim_.unit().curStr) = QVector<sim::StoredShot>(2, {300.0, 70.0, false});
+        sim_.options().delayBeforeMs = beforeMs;
+        sim_.options().delayWithinMs = withinMs;
+        talkNow();
+        const qint64 ms = send(0, key, 1);
+        QCOMPARE(int(CroLnk.croLinkErr), code);
+        if (code == croQuietGap) {
+            // Told once the line had been quiet for the pause bound, not later
+            // than the whole-answer time with all it may give back.
+            QVERIFY2(ms >= CroKeyTimes{}.pauseMs - 5, qPrintable(QString::number(ms)));
+            sim_.options().delayBeforeMs = 0;
+            return;
+        }
+        QVERIFY(!CroLnk.croErr);
+        const QString got = croLineEnds(CroLnk.rxRecent);
+        QVERIFY2(got.endsWith(QLatin1String("DAT>")), qPrintable(got));
+        if (key != QLatin1String("D"))
+            QVERIFY2(ms > 2 * withinMs, qPrintable(QString::number(ms))); // the rests did come
+    }
     // An answer that keeps coming in pieces without its ending: each piece
     // restarts the quiet gap, the whole-answer time ends it.
     void slowUnitGivesWholeAnswerTime()

@@ -228,7 +228,9 @@ private slots:
         QFETCH(QString, button);
         QFETCH(char, byte);
         QFETCH(QString, failure);
-        // Well past the default gap (250 ms), well inside the long one.
+        // Well past the default gap (250 ms) and what a talking unit's
+        // pause on the way may last here, well inside the long gap.
+        croTimesHook = [](CroKeyTimes &t) { t.pauseMs = 400; };
         sim.options().keyDelayMs[byte] = 600;
         RxRoute[1] = true;
         QPushButton *b = rem->findChild<QPushButton *>(button);
