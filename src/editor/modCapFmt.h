@@ -94,4 +94,8 @@ bool waitCFileLineEnd(int quietMs, int boundMs);
 // and a menu's "MEN><DAT> 03?".
 bool isUnitPrompt(QStringView line);
 
+// The 11 characters that head the unit's status answer (they carry the
+// maker's name): the status answer is known by this fixed text.
+inline const QString kUnitIdText = QStringLiteral("PULSIDAR CO");
+
 } // namespace vt

@@ -47,58 +47,58 @@ RxLineRoute::Kind RxLineRoute::classify(const QString &head)
     return Kind::Reply;
 }
 
-int RxLineRoute::lateAnswer(const QString &head, bool ended)
+int RxLineRoute::lateAnswer(const QString &head, bool ended) const
 {
     QStringView body(head);
     while (!body.isEmpty() && isLineEnd(body.back()))
         body.chop(1);
     if (body.isEmpty())
         return ended ? 1 : -1;
+    // The unit's shots and the lines that close a block are never answers.
+    if (body.startsWith(u'#') || body.startsWith(kShotTag))
+        return 0;
+    const bool shotHead = QStringView(kShotTag).startsWith(body);
     if (isUnitPrompt(body) || body.startsWith(kBareEnd))
         return 1;
+    if (dumpOpen_ && body.startsWith(kDumpTag))
+        return 1;
+    if (owed_ > 0 && body.startsWith(kUnitIdText))
+        return 1;
+    // Every line of a status answer under way, up to its prompt.
+    if (statusLate_)
+        return shotHead && !ended ? -1 : 1;
     if (ended)
         return 0;
-    // Still the beginning of a prompt or of "<End>".
+    // Still the beginning of a prompt, of "<End>", of a dump line or of the
+    // line that heads a status answer.
     for (const QStringView whole : {QStringView(u"DAT>"), QStringView(u"STS>"), QStringView(kBareEnd)})
         if (whole.startsWith(body))
             return -1;
     if (QStringView(u"MEN><").startsWith(body) || (body.startsWith(u"MEN><") && body.size() < 13))
         return -1;
+    if (dumpOpen_ && QStringView(kDumpTag).startsWith(body))
+        return -1;
+    if (owed_ > 0 && QStringView(kUnitIdText).startsWith(body))
+        return -1;
     return 0;
 }
 
-void RxLineRoute::keySent()
+void RxLineRoute::keySent(bool dump)
 {
     ++owed_;
-    owedAtMs_ = monoMs();
-    if (!owedTimer_) {
-        owedTimer_ = std::make_unique<QTimer>();
-        owedTimer_->setSingleShot(true);
-        QObject::connect(owedTimer_.get(), &QTimer::timeout, [this] {
-            guarded(QStringLiteral("RxLineRoute/lookAtOwed"), [this] { lookAtOwed(); });
-        });
+    if (dump) {
+        // Its lines are the dump's whatever its exchange concludes.
+        dumpOpen_ = true;
+        dumpLastEnd_ = false;
+        dumpLineMs_ = monoMs();
     }
-    owedTimer_->start(kOwedQuietMs);
-}
-
-void RxLineRoute::lookAtOwed()
-{
-    if (owed_ == 0)
-        return;
-    // What the port already holds came before this look: a line that only
-    // seemed quiet because the program was kept from reading it was not.
-    takeArrivedLinkText();
-    const int64_t quiet = monoMs() - std::max(lastRxMs_, owedAtMs_);
-    if (quiet >= kOwedQuietMs)
-        owed_ = 0;
-    else if (owed_ > 0)
-        owedTimer_->start(int(kOwedQuietMs - quiet));
 }
 
 void RxLineRoute::cut(bool lost)
 {
     // Answers to keys sent before will not come on this line.
     owed_ = 0;
+    statusLate_ = false;
     open_ = inCFile_ = endInCFile_ = false;
     kind_ = endKind_ = Kind::Plain;
     inLen_ = len_ = 0;
@@ -107,8 +107,8 @@ void RxLineRoute::cut(bool lost)
     endedBy_ = QChar();
     endCFileLine();
     // A dump that had not come to its end never will.
-    const bool dumpCut = draining_;
-    dumpOpen_ = dumpLastEnd_ = draining_ = false;
+    const bool dumpCut = draining();
+    dumpOpen_ = dumpLastEnd_ = false;
     if (dumpCut && lost)
         if (const auto cutFn = std::exchange(onDumpCut_, nullptr))
             cutFn();
@@ -118,8 +118,6 @@ void RxLineRoute::cut(bool lost)
 void RxLineRoute::reset()
 {
     cut();
-    if (owedTimer_)
-        owedTimer_->stop();
     exchanges_ = 0;
     keepShots_ = false;
     reply_.clear();
@@ -147,14 +145,18 @@ void RxLineRoute::closeExchange()
         return;
     keepShots_ = false;
     reply_.clear();
-    // The unit's dump goes on after the program gave up on it: its lines are
-    // still told apart from the shots, and go to the terminal only.
-    draining_ = dumpOpen_;
-    if (!draining_) {
-        // Shoot mode decides again; a shot line under way in the CFile ends there.
-        kind_ = endKind_ = Kind::Plain;
+    // Shoot mode decides again; a shot line under way in the CFile ends there.
+    // A line of the unit's answer under way stays out of the CFile to its
+    // end; one too short yet to tell shows by its head what it is. The rest
+    // of a dump that goes on after the program gave up on it is still told
+    // apart from the shots, and goes to the terminal only.
+    if (open_ && !inCFile_)
+        kind_ = kind_ == Kind::Reply ? Kind::Reply : Kind::Late;
+    else
+        kind_ = Kind::Plain;
+    endKind_ = Kind::Plain;
+    if (!dumpOpen_)
         onDumpCut_ = nullptr;
-    }
     if (heardOff_ && onDisarmed_)
         runDisarmed();
 }
@@ -170,11 +172,16 @@ bool RxLineRoute::lineDone()
     const QString &line = head_;
     if (line.contains(QLatin1String("Sens=OFF")) || line.contains(QLatin1String("CAP=OFF")))
         heardOff_ = true;
-    // The prompt that ends the answer to a key.
-    if (owed_ > 0 && isUnitPrompt(line))
-        --owed_;
+    // The prompt that ends the answer to a key (a status answer with it).
+    if (isUnitPrompt(line)) {
+        if (owed_ > 0)
+            --owed_;
+        statusLate_ = false;
+    } else if (owed_ > 0 && line.startsWith(kUnitIdText)) {
+        statusLate_ = true;
+    }
     // Only a dump the program asked for is followed.
-    if (sorting()) {
+    if (sorting() || dumpOpen_) {
         if (line.startsWith(kDumpTag)) {
             dumpOpen_ = true;
             dumpLineMs_ = lastRxMs_;
@@ -182,10 +189,8 @@ bool RxLineRoute::lineDone()
             dumpLastEnd_ = line.startsWith(kDumpEnd) && !line.contains(QLatin1String("Fol="));
         } else if (dumpLastEnd_ && isUnitPrompt(line)) {
             dumpOpen_ = dumpLastEnd_ = false;
-            if (draining_ && exchanges_ == 0) {
-                draining_ = false;
+            if (exchanges_ == 0)
                 onDumpCut_ = nullptr;
-            }
         }
     }
     return heardOff_ && onDisarmed_ && exchanges_ == 0;
@@ -277,11 +282,9 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
     shoot_ = shoot;
     lastRxMs_ = monoMs();
     // The rest of a dump that has stopped coming is given up.
-    if (draining_ && exchanges_ == 0 && lastRxMs_ - dumpLineMs_ >= dumpQuietMs_) {
-        dumpOpen_ = dumpLastEnd_ = draining_ = false;
+    if (draining() && lastRxMs_ - dumpLineMs_ >= dumpQuietMs_) {
+        dumpOpen_ = dumpLastEnd_ = false;
         onDumpCut_ = nullptr;
-        if (open_ && kind_ != Kind::Shot)
-            kind_ = Kind::Plain;
     }
     bool touched = false;
     for (; reachBack > 0; --reachBack)
@@ -318,9 +321,9 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
             if (!sorting()) {
                 kind_ = Kind::Plain;
                 inCFile_ = pairHalf_ ? endInCFile_ : shoot;
-                // A late answer is told by its first characters: the line
-                // waits for them.
-                if (inCFile_ && !pairHalf_ && owed_ > 0) {
+                // A late answer or the rest of a dump is told by its first
+                // characters: the line waits for them.
+                if (inCFile_ && !pairHalf_ && holdsLines()) {
                     kind_ = Kind::Late;
                     inCFile_ = false;
                 }

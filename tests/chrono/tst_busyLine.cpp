@@ -371,8 +371,11 @@ private slots:
         relay.discardHeld();
         const qint64 quietFrom = vt::monoMs();
         QVERIFY(QTest::qWaitFor([&] { return vt::monoMs() - quietFrom > kBoundMs; }, 60000));
-        sim.sendRaw("Fol=01 Str=02 Sho=03\r\n");
+        // The line the hold broke off is a dump line all the same; the unit's
+        // next line begins a line of its own.
+        sim.sendRaw("\r\nFol=01 Str=02 Sho=03\r\n");
         QVERIFY(QTest::qWaitFor([&] { return shotLog->rtfText->Text().endsWith(QLatin1String("Fol=01 Str=02 Sho=03\r\n")); }, 20000));
+        QVERIFY2(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")), qPrintable(shotLog->rtfText->Text()));
         QVERIFY(!lineRoute().dumpUnderWay());
         relay.stop();
         QVERIFY(QTest::qWaitFor([this] { return !term->MSComm1->PortOpen(); }, 20000));

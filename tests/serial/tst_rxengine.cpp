@@ -778,7 +778,8 @@ private slots:
     // empty line go to the terminal only (also when they come a character at
     // a time), shots and the lines that close a block go on into the CFile.
     // Once every key has had its prompt, the unit's lines go where Shoot
-    // mode sends them again; so they do after a quiet line.
+    // mode sends them again. A quiet line forgives no answer: a line that
+    // holds the answers back is quiet for exactly that reason.
     void lateAnswersStayOutOfTheShotLog()
     {
         RichTextBox *cfile = openCFile(QString());
@@ -801,13 +802,80 @@ private slots:
         feed(QStringLiteral("DAT>"));
         QVERIFY(cfile->Text().endsWith(QLatin1String("CAP:00003 303.0\r\nDAT>")));
 
-        // An answer that never comes is given up once the line is quiet.
+        // An answer held back past the time an earlier version forgave it
+        // still stays out; only a link cut or opened again forgets it.
         cfile->SetText(QString());
         lineRoute().keySent();
-        QVERIFY(QTest::qWaitFor([] { return lineRoute().answersOwed() == 0; }, 20000));
-        RxRoute[1] = true;
+        const qint64 sent = monoMs();
+        QVERIFY(QTest::qWaitFor([sent] { return monoMs() - sent > 2100; }, 20000));
+        QCOMPARE(lineRoute().answersOwed(), 1);
+        RxRoute[1] = true; // the status refresh meanwhile saw no open port
+        feed(QStringLiteral("\r\n<End>\r\nDAT>CAP:00004 304.0\r\n"));
+        QCOMPARE(cfile->Text(), QStringLiteral("CAP:00004 304.0\r\n"));
+        lineRoute().keySent();
+        lineRoute().cut();
         feed(QStringLiteral("\r\nDAT>"));
-        QCOMPARE(cfile->Text(), QStringLiteral("\r\nDAT>"));
+        QCOMPARE(cfile->Text(), QStringLiteral("CAP:00004 304.0\r\n\r\nDAT>"));
+    }
+
+    // The late answer to a status read: every line of it, from the one that
+    // names the unit to its prompt, goes to the terminal only, also when it
+    // comes in pieces and with shots between its lines; what the unit sends
+    // after it goes where Shoot mode sends it. The unit's own sensors-off
+    // line is no answer and goes into the CFile as ever.
+    void lateStatusAnswerStaysOutOfTheShotLog_data()
+    {
+        QTest::addColumn<QStringList>("chunks");
+        const QString status = QStringLiteral(
+            "\r\nPULSIDAR CO, KT4P:V23S SYS:01234 Bat=8.95V Tmp=22.5 PwrDown=ON=01:30\r\n"
+            "Faf=OFF Arc=OFF Sens=ON SLev=50% Cal=1234\r\nCAP:00007 307.0\r\nK*Log=ON L*Log=OFF J*Log=ON Cam=3\r\n"
+            "Vel=f/s Tmp=fah Tim=sec\r\nMaxFol=10 MaxStr=10 MaxSho=16\r\nAtt=01:02:03:03\r\nReady\r\nDAT>");
+        QTest::newRow("whole") << QStringList{status};
+        QStringList pieces;
+        for (qsizetype at = 0; at < status.size(); at += 5)
+            pieces << status.mid(at, 5);
+        QTest::newRow("five characters at a time") << pieces;
+    }
+    void lateStatusAnswerStaysOutOfTheShotLog()
+    {
+        QFETCH(QStringList, chunks);
+        RichTextBox *cfile = openCFile(QString());
+        RxRoute[1] = true;
+        lineRoute().reset();
+        const auto clean = qScopeGuard([] { lineRoute().reset(); });
+        lineRoute().keySent();
+        feed(QStringLiteral("CAP:00006 306.0\r\n"));
+        feedAll(chunks);
+        feed(QStringLiteral("CAP:00008 308.0\r\nFol=01 Str=02 Sho=03\r\nSLev=50% Arc=OFF Sens=OFF CAP=OFF\r\n"));
+        QCOMPARE(lineRoute().answersOwed(), 0);
+        QCOMPARE(cfile->Text(), QStringLiteral("CAP:00006 306.0\r\nCAP:00007 307.0\r\nCAP:00008 308.0\r\n"
+                                               "Fol=01 Str=02 Sho=03\r\nSLev=50% Arc=OFF Sens=OFF CAP=OFF\r\n"));
+        QVERIFY(box().contains(QLatin1String("Ready\r\nDAT>CAP:00008")));
+    }
+
+    // Once a dump's key has gone out, the dump's lines are never shots,
+    // whatever its exchange concluded (here it gave up before the first of
+    // them came): they go to the terminal only, the shots between them into
+    // the CFile, until the dump's last end line and its prompt; then Shoot
+    // mode decides again.
+    void dumpAfterItsExchangeGaveUpStaysOutOfTheShotLog()
+    {
+        RichTextBox *cfile = openCFile(QString());
+        RxRoute[1] = true;
+        lineRoute().reset();
+        const auto clean = qScopeGuard([] { lineRoute().reset(); });
+        {
+            RxExchange download(true);
+            lineRoute().keySent(true);
+        }
+        QVERIFY(lineRoute().dumpUnderWay());
+        feedAll({QStringLiteral("CAP:00009 309.0\r\n\r\nMM"), QStringLiteral("R:<Begin> Fol=01 Str=01 Siz=02\r\n"),
+                 QStringLiteral("MMR:01:01:001 300.0 f/s 70 fah\r\nCAP:00010 310.0\r\nMMR:01:01:002 301.0 f/s 70 fah\r\n"),
+                 QStringLiteral("MMR:<End> Fol=01 Str=01\r\nMMR:<End>\r\nDA"), QStringLiteral("T>")});
+        QVERIFY(!lineRoute().dumpUnderWay());
+        feed(QStringLiteral("MMR:stray\r\n"));
+        QCOMPARE(cfile->Text(), QStringLiteral("CAP:00009 309.0\r\nCAP:00010 310.0\r\nMMR:stray\r\n"));
+        QVERIFY(box().contains(QLatin1String("MMR:01:01:002 301.0 f/s 70 fah\r\nMMR:<End> Fol=01 Str=01")));
     }
 
     // A line begun in Shoot mode that ends after Shoot mode has ended and its
