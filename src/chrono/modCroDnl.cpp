@@ -1,6 +1,7 @@
 #include "chrono/modCroDnl.h"
 
 #include "chrono/modCroLnk.h"
+#include "chrono/modCroProt.h"
 #include "chrono/modCroStatus.h"
 #include "platform/msgbox.h"
 #include "serial/rxLineRoute.h"
@@ -23,6 +24,16 @@ bool sensorsOff()
 }
 
 } // namespace
+
+bool earlierDumpComing()
+{
+    if (!lineRoute().dumpComing(CroKeyTimes{}.pauseMs))
+        return false;
+    MsgBox(QStringLiteral("The chronograph is still sending the dump of an earlier download; the terminal shows it "
+                          "as it comes.\r\nDownload again once it has ended."),
+           vbOKOnly | vbExclamation | vbSystemModal | vbMsgBoxSetForeground);
+    return true;
+}
 
 // The dump is the unit's answer to its key: what the line router sorted out
 // from the shot lines the unit sent meanwhile (those go on to the session's
@@ -56,6 +67,8 @@ bool croDumpKey(int16_t kind)
 int16_t getCroShots(int16_t kind)
 {
     croDump.clear();
+    if (earlierDumpComing())
+        return 2;
     // The dump must not go into the active CFile; shots fired meanwhile go
     // on into the session's.
     RxExchange exchange(RxRoute[1]);

@@ -12,6 +12,11 @@ namespace vt {
 // download export reads this, never an older dump left in the terminal.
 inline QString croDump;
 
+// The dump of an earlier download is still coming (a line of it came within
+// the pause bound): a new download would take its lines for its own. Says
+// so in a message and answers true; false when nothing of one is coming.
+bool earlierDumpComing();
+
 // Sends the dump key of kind 1, 2 or 3 and waits for the dump: true when it
 // came whole. croDump then holds it: the unit's answer without the shot
 // lines it sent meanwhile; after a failure, what arrived of it.

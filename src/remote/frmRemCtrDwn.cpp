@@ -138,7 +138,7 @@ void frmRemCtr::cmdDownload_Click()
         return;
     }
     CroTaskGuard task;
-    if (task.refused())
+    if (task.refused() || earlierDumpComing())
         return;
     const int style = vbOKOnly | vbSystemModal | vbMsgBoxSetForeground;
     int source = -1;
@@ -172,6 +172,7 @@ void frmRemCtr::cmdDownload_Click()
     }
     updAllSta();
     onnWPrgrs();
+    const QPointer<frmRemCtr> self(this);
     // The dump goes where the user sent it, never into the CFile that takes
     // Shoot mode's shots: Shoot mode's route is off for the exchange, and the
     // line router sorts the unit's answer out from the shots it sends
@@ -193,6 +194,10 @@ void frmRemCtr::cmdDownload_Click()
             whole = croDumpKey(int16_t(source + 1));
         RxRoute[1] = shoot;
     }
+    // The program may have been told to end while the unit sent: the panel
+    // may be gone, and what came is in the terminal and the recovery copies.
+    if (!self)
+        return;
     // A download that failed part-way keeps what arrived of the dump in the
     // CFile it was meant for, marked as incomplete, and says why: the link
     // went away, or the unit stopped sending. The rest of a dump that may

@@ -83,6 +83,11 @@ int RxLineRoute::lateAnswer(const QString &head, bool ended) const
     return 0;
 }
 
+bool RxLineRoute::dumpComing(int withinMs) const
+{
+    return dumpOpen_ && monoMs() - dumpLineMs_ < withinMs;
+}
+
 void RxLineRoute::keySent(bool dump)
 {
     ++owed_;

@@ -99,6 +99,9 @@ public:
     // is cut; `cut` runs when the device went away before then (a download
     // that gave up names the lost link then).
     bool dumpUnderWay() const { return dumpOpen_; }
+    // Such a dump is coming now: its key went out, or a line of it came,
+    // within the last `withinMs`.
+    bool dumpComing(int withinMs) const;
     void onDumpCut(std::function<void()> cut) { onDumpCut_ = std::move(cut); }
     static constexpr int kDumpQuietMs = 30000;
     // For tests only: a shorter pause after which the rest of a dump is
