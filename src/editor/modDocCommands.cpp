@@ -146,7 +146,7 @@ void mnuFileMRUItem_Click(int index)
 
 void mnuFileExit_Click()
 {
-    if (frmMDI *mdi = frmMDI::instance())
+    if (frmMDI *mdi = frmMDI::instance(); mdi && !mdi->closeAfterTask(vbFormCode))
         mdi->unload(vbFormCode);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/forms.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
+#include "platform/waiting.h"
 #include "shell/modBusy.h"
 #include "shell/modCrsFrms.h"
 #include "shell/modDocFmt.h"
@@ -31,8 +32,10 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cstdint>
@@ -237,7 +240,37 @@ void frmMDI::togXlLinkFromMenu(int16_t mode)
 void frmMDI::Form_Load() { MDIForm_Load(); }
 void frmMDI::Form_QueryUnload(int &cancel, int unloadMode) { MDIForm_QueryUnload(cancel, unloadMode); }
 void frmMDI::Form_Unload(int &cancel) { MDIForm_Unload(cancel); }
-void frmMDI::closeEvent(QCloseEvent *e) { handleClose(e); }
+void frmMDI::closeEvent(QCloseEvent *e)
+{
+    bool later = false;
+    guarded(QStringLiteral("frmMDI/Form_Close"), [&] { later = closeAfterTask(vbFormControlMenu); });
+    if (later)
+        e->ignore();
+    else
+        handleClose(e);
+}
+
+bool frmMDI::closeAfterTask(int unloadMode)
+{
+    if (!croTask(0) || waiting::depth() == 0)
+        return false;
+    croTask(1); // refused while the task runs: asks whether to abort it
+    if (!abortTask)
+        return true;
+    // Looked at from the event loop until the task has unwound; the timer
+    // also fires inside the task's own waits, which are not the end yet.
+    QPointer<frmMDI> self(this);
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, qApp, [self, poll, unloadMode] {
+        if (croTask(0) || waiting::depth() > 0)
+            return;
+        poll->deleteLater();
+        if (self)
+            guarded(QStringLiteral("frmMDI/closeAfterTask"), [&] { self->unload(unloadMode); });
+    });
+    poll->start(100);
+    return true;
+}
 
 void frmMDI::MDIForm_Load()
 {

@@ -162,6 +162,12 @@ public:
     void MDIForm_Load();
     void MDIForm_QueryUnload(int &cancel, int unloadMode);
     void MDIForm_Unload(int &cancel);
+    // The user closes the program (File > Exit, the close box) while a
+    // chronograph task waits for the unit: the work after that wait still
+    // uses the windows, so the program does not close under it. The busy
+    // lock asks whether to abort the task; aborted, the program closes as
+    // soon as the task has ended. True when the close was taken over here.
+    bool closeAfterTask(int unloadMode);
     void lodMDI() {}
     void extMDI(int cancel) { (void)cancel; }
     void showDebugMenu(bool visible);

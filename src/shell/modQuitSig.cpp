@@ -7,8 +7,11 @@
 #include "platform/msgbox.h"
 #include "platform/progfolder.h"
 #include "platform/settings.h"
+#include "platform/timers.h"
+#include "platform/waiting.h"
 #include "shell/frmMDI.h"
 #include "shell/frmSplash.h"
+#include "shell/modBusy.h"
 #include "shell/modRecovery.h"
 #include "shell/modStartNbrs.h"
 
@@ -103,29 +106,56 @@ void seeRecovered()
     MsgBox(text, vbOKOnly | vbInformation, AppTitle + QStringLiteral(" - Recovered CFiles"));
 }
 
+namespace {
+
+// A signal came and the program closes as soon as it can: when it came the
+// program was in a wait (a chronograph task waiting for the unit's answer,
+// a question), and the work after that wait still uses its windows.
+bool quitPending = false;
+int64_t quitAskedMs = 0;
+// Longest the close waits for the running work to unwind: every wait of the
+// program is bounded well within it once its task has been told to abort.
+constexpr int64_t kUnwindBoundMs = 60000;
+
+} // namespace
+
 void quitBySignal()
 {
     // Nobody is there to answer any more: every question from here on takes
     // its default, and a question or window waiting for the user now is
     // closed, so that the program can end.
     answers::setScripted(true);
-    // The copies first: a window waiting for the user (the notes window shown
-    // modally at start-up) would otherwise ask about its changes on closing.
-    guarded(QStringLiteral("modQuitSig/saveRecovered"), [] { saveRecovered(); });
-    // The list of recovered files must be on disk even if a harder signal follows.
-    flushSettings();
+    if (!quitPending) {
+        quitPending = true;
+        quitAskedMs = monoMs();
+        // The copies first: a window waiting for the user (the notes window
+        // shown modally at start-up) would otherwise ask about its changes
+        // on closing.
+        guarded(QStringLiteral("modQuitSig/saveRecovered"), [] { saveRecovered(); });
+        // The list of recovered files must be on disk even if a harder signal follows.
+        flushSettings();
+    }
     if (QWidget *modal = QApplication::activeModalWidget())
         modal->close();
     // Start-up waits for replies in loops of its own, and an unload already
     // under way finishes its question first; the program closes right after.
     // Long work (a large file loading) stops at its next yield; the windows
-    // close once it has unwound, not from inside it.
+    // close once it has unwound, not from inside it. So does a chronograph
+    // task waiting for the unit, told to abort: the work after its wait
+    // touches windows that the close would take away under it.
     longwork::requestStop();
+    if (croTask(0))
+        abortTask = true;
     frmMDI *mdi = frmMDI::instance();
-    if (startupRunning || frmSplash::starting() || longwork::running() || (mdi && mdi->isUnloading())) {
+    const bool unwinding = (waiting::depth() > 0 || longwork::running()) && monoMs() - quitAskedMs < kUnwindBoundMs;
+    if (startupRunning || frmSplash::starting() || unwinding || (mdi && mdi->isUnloading())) {
         QTimer::singleShot(100, qApp, [] { quitBySignal(); });
         return;
     }
+    quitPending = false;
+    // Shots that came while the work unwound are in the copies too.
+    guarded(QStringLiteral("modQuitSig/saveRecovered"), [] { saveRecovered(); });
+    flushSettings();
     guarded(QStringLiteral("modQuitSig/quitBySignal"), [mdi] {
         if (mdi)
             mdi->unload(vbAppWindows);
