@@ -5,6 +5,7 @@
 #include "serial/frmProperties.h"
 #include "serial/frmTerminal.h"
 #include "serial/modComPort.h"
+#include "serial/modRxEngine.h"
 #include "shell/modNeighbours.h"
 
 #include <QAction>
@@ -26,6 +27,12 @@ public:
     {
         if (term()->MSComm1->PortOpen())
             term()->MSComm1->setOutput(text);
+    }
+
+    void takeArrivedLink() override
+    {
+        if (vt::frmTerminal::isLoaded())
+            takeArrivedLinkText();
     }
 
     void lodTerminal() override { term()->lodTerminal(); }

@@ -46,6 +46,9 @@ public:
     virtual int16_t linkCommPort() { return 1; }
     virtual bool linkPortOpen() { return false; }
     virtual void linkOutput(const QString &text) { (void)text; }
+    // Hands on what the link port has received and not handed on yet (the
+    // program is about to end: the unit's last lines go where they belong).
+    virtual void takeArrivedLink() {}
     // The terminal box's text (CR LF line ends), and how many characters its
     // trimming has cut from its head so far: together they tell where a text
     // received earlier now stands, or that its head is gone.

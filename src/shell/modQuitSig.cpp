@@ -12,6 +12,7 @@
 #include "shell/frmMDI.h"
 #include "shell/frmSplash.h"
 #include "shell/modBusy.h"
+#include "shell/modNeighbours.h"
 #include "shell/modRecovery.h"
 #include "shell/modStartNbrs.h"
 
@@ -128,34 +129,39 @@ void quitBySignal()
     if (!quitPending) {
         quitPending = true;
         quitAskedMs = monoMs();
-        // The copies first: a window waiting for the user (the notes window
-        // shown modally at start-up) would otherwise ask about its changes
-        // on closing.
-        guarded(QStringLiteral("modQuitSig/saveRecovered"), [] { saveRecovered(); });
-        // The list of recovered files must be on disk even if a harder signal follows.
-        flushSettings();
     }
-    if (QWidget *modal = QApplication::activeModalWidget())
-        modal->close();
     // Start-up waits for replies in loops of its own, and an unload already
     // under way finishes its question first; the program closes right after.
     // Long work (a large file loading) stops at its next yield; the windows
     // close once it has unwound, not from inside it. So does a chronograph
     // task waiting for the unit, told to abort: the work after its wait
-    // touches windows that the close would take away under it.
+    // touches windows that the close would take away under it. Meanwhile
+    // the recovery copies kept while CFiles change stay current.
     longwork::requestStop();
     if (croTask(0))
         abortTask = true;
     frmMDI *mdi = frmMDI::instance();
     const bool unwinding = (waiting::depth() > 0 || longwork::running()) && monoMs() - quitAskedMs < kUnwindBoundMs;
-    if (startupRunning || frmSplash::starting() || unwinding || (mdi && mdi->isUnloading())) {
+    const bool later = startupRunning || frmSplash::starting() || unwinding || (mdi && mdi->isUnloading());
+    QWidget *modal = QApplication::activeModalWidget();
+    // The copies first: a window waiting for the user (the notes window shown
+    // modally at start-up) would otherwise ask about its changes on closing.
+    // Shots that came while the work unwound are in them too, and so are
+    // those the port holds that the event loop has not handed on yet.
+    if (!later || modal) {
+        if (!later)
+            guarded(QStringLiteral("modQuitSig/takeArrived"), [] { nbrSerial().takeArrivedLink(); });
+        guarded(QStringLiteral("modQuitSig/saveRecovered"), [] { saveRecovered(); });
+        // The list of recovered files must be on disk even if a harder signal follows.
+        flushSettings();
+    }
+    if (modal)
+        modal->close();
+    if (later) {
         QTimer::singleShot(100, qApp, [] { quitBySignal(); });
         return;
     }
     quitPending = false;
-    // Shots that came while the work unwound are in the copies too.
-    guarded(QStringLiteral("modQuitSig/saveRecovered"), [] { saveRecovered(); });
-    flushSettings();
     guarded(QStringLiteral("modQuitSig/quitBySignal"), [mdi] {
         if (mdi)
             mdi->unload(vbAppWindows);

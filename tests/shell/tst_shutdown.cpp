@@ -14,6 +14,7 @@
 #include "common/vtprocess.h"
 #include "common/xdisplay.h"
 #include "platform/progfolder.h"
+#include "platform/rtfreader.h"
 #include "platform/settings.h"
 #include "sim/kt4sim.h"
 
@@ -236,6 +237,168 @@ private slots:
         QCOMPARE(copyText(), kept);
         next.terminate();
         QVERIFY(!next.running());
+    }
+
+    // The end of the session (SIGTERM) while a chronograph task waits for
+    // the unit's answer to one of its keys, the unit firing meanwhile: the
+    // work after the wait runs into no window that is gone, the program ends
+    // cleanly, and every shot the unit sent is in the recovery copy. The
+    // unit gives the awaited key no answer (or, for a dump, is half-way
+    // through it), so the program is in that wait when the signal comes.
+    void signalWhileATaskWaits_data()
+    {
+        QTest::addColumn<QStringList>("keys"); // the menu command, typed
+        QTest::addColumn<bool>("session");     // Chrono > Start first
+        QTest::addColumn<char>("at");          // the key whose answer is awaited
+        const QStringList start = {QStringLiteral("alt+c"), QStringLiteral("s")};
+        const QStringList stop = {QStringLiteral("alt+c"), QStringLiteral("o")};
+        const QStringList string = {QStringLiteral("alt+x"), QStringLiteral("s")};
+        const QStringList disk = {QStringLiteral("alt+x"), QStringLiteral("e")};
+        QTest::newRow("Start, waking the unit") << start << false << '\x1b';
+        QTest::newRow("Start, reading its status") << start << false << 'Q';
+        QTest::newRow("Start, its data side") << start << false << 'D';
+        QTest::newRow("Stop, reading the status") << stop << true << 'Q';
+        QTest::newRow("Stop, its sensors off") << stop << true << 'Z';
+        QTest::newRow("a string's download, reading the status") << string << true << 'Q';
+        QTest::newRow("a string's download, its dump key") << string << true << '1';
+        QTest::newRow("the eDisk's download, in the middle of the dump") << disk << true << '3';
+    }
+    void signalWhileATaskWaits()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, session);
+        QFETCH(char, at);
+        QDir(vt::programFolder() + QStringLiteral("/recovered")).removeRecursively();
+        vttest::XDisplay x;
+        const QString down = x.start();
+        if (x.missing)
+            QSKIP(qPrintable(down));
+        QVERIFY2(down.isEmpty(), qPrintable(down));
+        const QString app = QStringLiteral("Vantrell2");
+        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
+        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
+        noStartupNote(app);
+        vt::sim::Kt4Sim sim;
+        QVERIFY(sim.start());
+        sim.unit().armed = true;
+        sim.options().everyMs = 150;
+        VtProcess copy;
+        copy.setEnv(QStringLiteral("VANTRELL_COM1"), sim.portName());
+        copy.setEnv(QStringLiteral("DISPLAY"), x.display);
+        copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        copy.start({QStringLiteral("N=2")});
+        QVERIFY(copy.waitStarted());
+        QVERIFY(sim.waitForPeer(true));
+        const auto why = [&copy] {
+            return copy.running() ? QStringLiteral("the program runs; its errors: ") + copy.errors()
+                                  : QStringLiteral("the program ended with ") + QString::number(copy.exitCode())
+                                        + QStringLiteral(": ") + copy.errors();
+        };
+        if (session) {
+            QVERIFY2(x.keys(copy.pid(), {QStringLiteral("alt+c"), QStringLiteral("s")}), qPrintable(why()));
+            // Started once the unit has been asked for its data side.
+            QTRY_VERIFY_WITH_TIMEOUT(sim.received().contains('D'), 60000);
+            QVERIFY(sim.waitIdle());
+        }
+        sim.clearReceived();
+        const bool dump = at == '3';
+        if (dump) {
+            // A dump that takes a while at the line's pace.
+            sim.options().pacing = true;
+            for (int f = 1; f <= 10; ++f)
+                for (int st = 1; st <= 10; ++st)
+                    sim.unit().shots(f, st) = QVector<vt::sim::StoredShot>(8, {300.0, 70.0, false});
+        } else {
+            sim.options().silentKeys = QByteArray(1, at);
+        }
+        QVERIFY2(x.keys(copy.pid(), keys), qPrintable(why()));
+        QTRY_VERIFY2_WITH_TIMEOUT(sim.received().contains(at), qPrintable(QString::fromLatin1(sim.received().toHex())), 60000);
+        // The unit fires while the program waits (a download has switched
+        // its sensors off first); a dump is under way.
+        const qsizetype from = sim.sent().size();
+        const bool firing = sim.unit().armed;
+        sim.options().shotsToFire = 1 << 20;
+        const auto shotsFrom = [&sim, from] {
+            QStringList out;
+            for (const QString &line : QString::fromLatin1(sim.sent().mid(from)).split(QStringLiteral("\r\n")))
+                if (line.startsWith(QLatin1String("CAP:")) && line.contains(QLatin1String(" f/s ")))
+                    out << line;
+            return out;
+        };
+        if (dump)
+            QVERIFY2(sim.waitForSent(QByteArray("MMR:01:02"), 60000), qPrintable(why()));
+        if (firing)
+            QTRY_VERIFY_WITH_TIMEOUT(shotsFrom().size() >= 2, 60000);
+        sim.options().shotsToFire = 0;
+        sim.options().pacing = false;
+        QVERIFY(sim.waitIdle(60000));
+        QVERIFY(copy.running());
+        ::kill(pid_t(copy.pid()), SIGTERM);
+        QVERIFY2(copy.waitFinished(), qPrintable(why()));
+        const QString errors = copy.errors();
+        QCOMPARE(copy.exitCode(), 0);
+        for (const char *report : {"AddressSanitizer", "runtime error:", "Segmentation", "LeakSanitizer"})
+            QVERIFY2(!errors.contains(QLatin1String(report)), qPrintable(errors));
+
+        // The copy the signal wrote, as the program reads it back.
+        const QString folder = vt::programFolder() + QStringLiteral("/recovered");
+        const QStringList copies = QDir(folder).entryList({QStringLiteral("CFile1 *.rtf")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QFile f(folder + u'/' + copies.first());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString kept = vt::rtf::readRtf(f.readAll()).document.plainText();
+        const QStringList shots = shotsFrom();
+        QVERIFY(!firing || shots.size() >= 2);
+        for (const QString &shot : shots)
+            QVERIFY2(kept.contains(shot), qPrintable(shot + QStringLiteral(" is not in:\n") + kept.right(2000)));
+        QVERIFY2(!kept.contains(QLatin1String("MMR:")), qPrintable(kept.right(2000)));
+    }
+
+    // File > Exit while a Stop waits for the unit's answer: the busy lock
+    // asks whether to abort the task; aborted, the program closes once the
+    // task has unwound (its CFile's question answered as the user does), and
+    // ends cleanly.
+    void exitWhileATaskWaits()
+    {
+        vttest::XDisplay x;
+        const QString down = x.start();
+        if (x.missing)
+            QSKIP(qPrintable(down));
+        QVERIFY2(down.isEmpty(), qPrintable(down));
+        const QString app = QStringLiteral("Vantrell2");
+        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
+        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
+        vt::SaveSetting(app, QStringLiteral("frmVipNotes"), QStringLiteral("ShowWarn"), QStringLiteral("False"));
+        noStartupNote(app);
+        vt::sim::Kt4Sim sim;
+        QVERIFY(sim.start());
+        sim.unit().armed = true;
+        VtProcess copy;
+        copy.setEnv(QStringLiteral("VANTRELL_COM1"), sim.portName());
+        copy.setEnv(QStringLiteral("DISPLAY"), x.display);
+        copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        copy.setAnswers({QStringLiteral("busy talking\tYes"), QStringLiteral("No")});
+        copy.start({QStringLiteral("N=2")});
+        QVERIFY(copy.waitStarted());
+        QVERIFY(sim.waitForPeer(true));
+        QVERIFY(x.keys(copy.pid(), {QStringLiteral("alt+c"), QStringLiteral("s")}));
+        QTRY_VERIFY_WITH_TIMEOUT(sim.received().contains('D'), 60000);
+        QVERIFY(sim.waitIdle());
+        sim.clearReceived();
+        sim.options().silentKeys = "Z";
+        QVERIFY(x.keys(copy.pid(), {QStringLiteral("alt+c"), QStringLiteral("o")}));
+        QTRY_VERIFY_WITH_TIMEOUT(sim.received().contains('Z'), 60000);
+        QVERIFY(copy.running());
+        QVERIFY(x.keys(copy.pid(), {QStringLiteral("alt+f"), QStringLiteral("x")}));
+        QVERIFY(copy.waitFinished());
+        const QString errors = copy.errors();
+        QCOMPARE(copy.exitCode(), 0);
+        for (const char *report : {"AddressSanitizer", "runtime error:", "Segmentation", "LeakSanitizer"})
+            QVERIFY2(!errors.contains(QLatin1String(report)), qPrintable(errors));
+        bool askedToAbort = false;
+        for (const vttest::Asked &a : copy.asked())
+            askedToAbort = askedToAbort || (a.text.contains(QLatin1String("busy talking")) && a.answer == QLatin1String("Yes"));
+        QVERIFY(askedToAbort);
     }
 
     // A signal while a large start-up file loads ends the program as soon as
