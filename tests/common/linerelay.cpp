@@ -115,6 +115,8 @@ bool LineRelay::start(const QString &unitPort, QString *why)
     done_.store(false);
     sentNs_ = 0;
     linesSinceHold_ = 0;
+    restUntilNs_ = 0;
+    linesSinceRest_ = 0;
     thread_ = std::thread([this] { run(); });
     return true;
 }
@@ -239,13 +241,17 @@ bool LineRelay::readUnit()
 
 void LineRelay::paceOut(qint64 now)
 {
+    if (now < restUntilNs_)
+        return;
+    // After a rest, what the line carried meanwhile comes at once.
+    const bool burst = std::exchange(restUntilNs_, 0) != 0;
     QByteArray piece;
     {
         const std::lock_guard lock(mutex_);
         if (queue_.isEmpty() || heldBack_.load())
             return;
         const int pace = pace_.load();
-        if (releaseAll_.exchange(false) || pace <= 0) {
+        if (releaseAll_.exchange(false) || pace <= 0 || burst) {
             piece = queue_;
         } else {
             // The line rests when there is nothing to say; it does not save
@@ -261,6 +267,14 @@ void LineRelay::paceOut(qint64 now)
     }
     if (!writeAll(masterFd_, piece.constData(), piece.size()))
         return;
+    if (const int restEvery = restLines_.load(); restEvery > 0) {
+        linesSinceRest_ += int(piece.count('\n'));
+        if (linesSinceRest_ >= restEvery) {
+            linesSinceRest_ = 0;
+            restUntilNs_ = nowNs() + qint64(restMs_.load()) * 1000000;
+            rests_.fetch_add(1);
+        }
+    }
     const int every = linesHold_.load();
     if (every > 0) {
         linesSinceHold_ += int(piece.count('\n'));
@@ -299,7 +313,7 @@ void LineRelay::run()
             paceOut(now);
             const std::lock_guard lock(mutex_);
             if (!queue_.isEmpty() && !heldBack_.load())
-                waitNs = std::clamp<qint64>(sentNs_ - nowNs(), 0, waitNs);
+                waitNs = std::clamp<qint64>(std::max(sentNs_, restUntilNs_) - nowNs(), 0, waitNs);
             else if (heldBack_.load() || releaseAll_.load())
                 waitNs = 2000000;
         }

@@ -56,6 +56,8 @@ public:
     void holdBack() { heldBack_.store(true); }
     // ... until they all go to the program at once,
     void release() { releaseAll_.store(true); heldBack_.store(false); }
+    // ... or go on at the line's pace,
+    void resume() { heldBack_.store(false); }
     // ... or are lost on the way, as a cable that drops them.
     void discardHeld();
 
@@ -68,6 +70,18 @@ public:
     // the test's thread is held for `ms` while the text still waiting in the
     // relay holds `still` (the rest of an answer that is coming).
     void holdThreadEveryLines(int everyLines, int ms, const QByteArray &still);
+    // The line towards the program rests `ms` after every `everyLines` line
+    // ends it carried (0: never), as a busy machine hands serial input on in
+    // bursts: the unit's text waits in the relay meanwhile and then comes at
+    // once, and the program's thread runs on. How many rests there were so
+    // far.
+    void restEveryLines(int everyLines, int ms)
+    {
+        restMs_.store(ms);
+        restLines_.store(ms > 0 ? everyLines : 0);
+    }
+    int rests() const { return rests_.load(); }
+
     // Holds the test's thread for `ms` once, from the relay's thread, now.
     void holdThreadNow(int ms);
     // How many times the test's thread was held so far.
@@ -109,6 +123,11 @@ private:
     std::atomic<int> linesHold_{0};
     std::atomic<int> linesHoldMs_{0};
     std::atomic<int> holds_{0};
+    std::atomic<int> restLines_{0};
+    std::atomic<int> restMs_{0};
+    std::atomic<int> rests_{0};
+    qint64 restUntilNs_ = 0; // the relay's thread's own
+    int linesSinceRest_ = 0;
     std::atomic<qint64> longestStallNs_{0};
     pthread_t held_;
     mutable std::mutex mutex_;

@@ -1,0 +1,323 @@
+// A line that delivers in bursts, as a busy machine hands serial input on:
+// the unit's text rests on its way for up to a second or so, while the unit
+// itself goes on. A relay of the test's own stands between the simulated
+// unit and the program and makes the rests on a thread of its own. Rests
+// end no answer and no dump; a dump the program gave up on never lands in
+// the shot log, nor does any late answer to the program's keys, however
+// long the line held it back.
+#include "chrono/croopscase.h"
+#include "chrono/modCroDnl.h"
+#include "common/linerelay.h"
+#include "editor/modCapFmt.h"
+#include "platform/timers.h"
+#include "remote/frmRemCtr.h"
+#include "serial/rxLineRoute.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+// The lines of `text` (split at CR LF) that begin with `head` (any line for
+// an empty one), empty lines left out.
+QStringList linesBeginningWith(const QString &text, const QString &head)
+{
+    QStringList out;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        if (!line.isEmpty() && line.startsWith(head))
+            out << line;
+    return out;
+}
+
+// The unit's whole shot lines in `text`.
+QStringList shotLinesIn(const QString &text)
+{
+    QStringList out;
+    for (const QString &line : text.split(QStringLiteral("\r\n")))
+        if (kShotLine.match(line).hasMatch())
+            out << line;
+    return out;
+}
+
+// Lines of the unit's answers to the program's keys, and of its dumps, in a
+// text: a bare prompt, a line that begins with "<End>", a line of a status
+// answer, a dump line.
+QStringList answerLinesIn(const QString &text)
+{
+    static const QStringList status = {QStringLiteral("PULSIDAR CO"), QStringLiteral("Faf="), QStringLiteral("K*Log="),
+                                       QStringLiteral("Vel="), QStringLiteral("MaxFol="), QStringLiteral("Att="),
+                                       QStringLiteral("Ready"), QStringLiteral("MMR:")};
+    QStringList out;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        bool answer = isUnitPrompt(line) || line.startsWith(QLatin1String("<End>"));
+        for (const QString &head : status)
+            answer = answer || line.startsWith(head);
+        if (answer)
+            out << line;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestLineBursts : public CroOpsCase {
+    Q_OBJECT
+    vttest::LineRelay relay;
+
+    frmRemCtr *panel() { return frmRemCtr::get(); }
+    // Shoot mode from the panel's Shoot key, into the active CFile.
+    void shootFromPanel()
+    {
+        frmRemCtr *rem = panel();
+        rem->RefreshCFile();
+        rem->show();
+        rem->cmdCapMode[1]->click();
+        QVERIFY(RxRoute[1]);
+    }
+    // The armed unit fires a shot every `everyMs`.
+    void fireEvery(int everyMs)
+    {
+        sim.options().everyMs = everyMs;
+        sim.options().shotsToFire = 1 << 30;
+        sim.unit().armed = true;
+    }
+    // The panel's boxes (the receive engine's notices aside).
+    static QStringList panelBoxes()
+    {
+        QStringList out;
+        for (const QString &t : boxTexts())
+            if (!t.contains(QLatin1String("rUvuzu")))
+                out << t;
+        return out;
+    }
+    // The unit's whole shot lines, in the order it sent them.
+    QStringList sentShots() const
+    {
+        QStringList out;
+        for (const auto &shot : shotsSent(sim.sent()))
+            out << shot.second;
+        return out;
+    }
+    // The unit fires no more, and everything it sent has reached the program.
+    void drain()
+    {
+        sim.options().shotsToFire = 0;
+        QVERIFY(sim.waitIdle(30000));
+        QVERIFY(QTest::qWaitFor([this] { return relay.waiting() == 0; }, 60000));
+        const QString tail = QString::fromLatin1(sim.sent().right(20));
+        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
+    }
+    // A small eDisk: three strings of three shots.
+    void smallDisk()
+    {
+        sim.unit().disk.clear();
+        for (int st = 1; st <= 3; ++st)
+            sim.unit().shots(1, st) = QVector<sim::StoredShot>(3, {300.0 + st, 70.0, false});
+    }
+    // The panel set to download `source` (0 string, 2 eDisk) into a new CFile.
+    void downloadInto(int source)
+    {
+        frmRemCtr *rem = panel();
+        rem->optDwnSrc[source]->click();
+        rem->optDwnDes[1]->click();
+        rem->optDwnDesCFileNew->click();
+    }
+    // The shot log holds every shot the unit sent, once and in order, from
+    // the first one it holds, and no answer or dump line.
+    void shotLogWhole(frmDocument *shotLog)
+    {
+        const QString text = shotLog->rtfText->Text();
+        QVERIFY2(answerLinesIn(text).isEmpty(), qPrintable(answerLinesIn(text).join(u'|')));
+        const QStringList sent = sentShots();
+        const QStringList got = shotLinesIn(text);
+        QVERIFY(!got.isEmpty());
+        QCOMPARE(got, sent.mid(sent.indexOf(got.first())));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(sim.start()); }
+    void init()
+    {
+        QString why;
+        QVERIFY2(relay.start(sim.portName(), &why), qPrintable(why));
+        startCase(relay.portName());
+    }
+    void cleanup()
+    {
+        relay.restEveryLines(0, 0);
+        relay.release();
+        sim.options().shotsToFire = 0;
+        if (frmRemCtr::isLoaded())
+            frmRemCtr::instance()->hide();
+        endCase();
+        relay.stop();
+    }
+
+    // Downloads from the panel into new CFiles while the unit fires and the
+    // line rests up to a second and a quarter every few lines: every dump
+    // comes whole into its CFile with no box, and every shot goes into the
+    // session's CFile once and in order, with no dump line and no answer
+    // among them.
+    void downloadsThroughABurstyLine_data()
+    {
+        QTest::addColumn<int>("everyMs");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("downloads");
+        QTest::newRow("strings, a shot every 300 ms") << 300 << 0 << 5;
+        QTest::newRow("strings, a shot every 150 ms") << 150 << 0 << 5;
+        QTest::newRow("eDisks, a shot every 300 ms") << 300 << 2 << 3;
+        QTest::newRow("eDisks, a shot every 150 ms") << 150 << 2 << 3;
+    }
+    void downloadsThroughABurstyLine()
+    {
+        QFETCH(int, everyMs);
+        QFETCH(int, source);
+        QFETCH(int, downloads);
+        smallDisk();
+        frmDocument *shotLog = ActiveForm();
+        shootFromPanel();
+        fireEvery(everyMs);
+        downloadInto(source);
+        const int cfilesBefore = int(openCFiles().size());
+        for (int i = 0; i < downloads; ++i) {
+            const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
+            QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() > shots; }, 20000));
+            relay.restEveryLines(2 + i % 3, 400 + 200 * (i % 5));
+            const int restsBefore = relay.rests();
+            const qsizetype from = sim.sent().size();
+            panel()->cmdDownload->click();
+            relay.restEveryLines(0, 0);
+            QVERIFY2(panelBoxes().isEmpty(),
+                     qPrintable(QStringLiteral("download %1: %2 (the last key %3 ended with %4; the terminal's end: %5)")
+                                    .arg(i + 1)
+                                    .arg(panelBoxes().value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")))
+                                    .arg(CroLnk.croCurKey)
+                                    .arg(CroLnk.croLinkErr)
+                                    .arg(term->txtTerm->Text().right(300))));
+            QVERIFY(relay.rests() > restsBefore);
+            QCOMPARE(openCFiles().size(), cfilesBefore + 1 + i);
+            frmDocument *made = openCFiles().last();
+            const QStringList dump = linesBeginningWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+            QVERIFY(dump.size() >= 3);
+            QCOMPARE(linesBeginningWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+        }
+        QVERIFY(RxRoute[1]);
+        drain();
+        shotLogWhole(shotLog);
+    }
+
+    // A download gives up on a dump the line held back past the pause bound
+    // and then brings: while the rest of it comes, Download says that it is
+    // still coming and sends nothing; none of its lines goes into the shot
+    // log. Once it has ended, the next download brings its own dump whole.
+    void downloadWhileAFailedDumpStillComes_data()
+    {
+        QTest::addColumn<int>("linesFirst"); // dump lines that reach the program before the hold
+        QTest::newRow("held from the dump key on") << 0;
+        QTest::newRow("held after three lines") << 3;
+    }
+    void downloadWhileAFailedDumpStillComes()
+    {
+        QFETCH(int, linesFirst);
+        // A dump that takes seconds at the line's pace.
+        sim.unit().disk.clear();
+        for (int st = 1; st <= 6; ++st)
+            sim.unit().shots(1, st) = QVector<sim::StoredShot>(6, {300.0 + st, 70.0, false});
+        frmDocument *shotLog = ActiveForm();
+        shootFromPanel();
+        fireEvery(300);
+        downloadInto(2);
+        // Once the dump key has gone out, or once a few dump lines have
+        // reached the program, the line holds the rest back.
+        const qsizetype termFrom = term->txtTerm->Text().size();
+        const qsizetype keysFrom = sim.received().size();
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const bool due = linesFirst == 0
+                ? sim.received().indexOf('3', keysFrom) >= 0
+                : linesBeginningWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= linesFirst;
+            if (due) {
+                relay.holdBack();
+                watch.stop();
+            }
+        });
+        watch.start(5);
+        panel()->cmdDownload->click();
+        QVERIFY(!watch.isActive());
+        QCOMPARE(panelBoxes().size(), 1);
+        // Held from its first line, it may be told as no answer at all.
+        QVERIFY2(panelBoxes().value(0).contains(QLatin1String("stopped sending before the end of the dump"))
+                     || (linesFirst == 0 && panelBoxes().value(0).contains(QLatin1String("did not respond"))),
+                 qPrintable(panelBoxes().value(0)));
+        // The rest comes at the line's pace.
+        const qsizetype shown = term->txtTerm->Text().size();
+        relay.resume();
+        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().indexOf(QLatin1String("MMR:"), shown) >= 0; }, 20000));
+        QVERIFY(lineRoute().dumpUnderWay());
+        const QByteArray keysBefore = sim.received();
+        panel()->cmdDownload->click();
+        QCOMPARE(sim.received(), keysBefore);
+        QCOMPARE(panelBoxes().size(), 2);
+        QVERIFY2(panelBoxes().value(1).contains(QLatin1String("still sending the dump of an earlier download")),
+                 qPrintable(panelBoxes().value(1)));
+        QVERIFY(QTest::qWaitFor([] { return !lineRoute().dumpUnderWay(); }, 60000));
+        const qsizetype from = sim.sent().size();
+        panel()->cmdDownload->click();
+        QVERIFY2(panelBoxes().size() == 2, qPrintable(panelBoxes().value(2)));
+        const QStringList dump = linesBeginningWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+        QCOMPARE(linesBeginningWith(openCFiles().last()->rtfText->Text(), QString()),
+                 dump + QStringList{QStringLiteral("DAT>")});
+        drain();
+        shotLogWhole(shotLog);
+    }
+
+    // A Stop whose answers the line holds back until Stop has given up, and
+    // longer, and then brings at once: none of the unit's late prompts,
+    // bare "<End>" lines or status lines is in the shot log, and every shot
+    // is, once and in order. So for a status answer the unit gives late by
+    // itself.
+    void lateAnswersHeldLongStayOut_data()
+    {
+        QTest::addColumn<int>("heldMs");    // held this much longer than the Stop
+        QTest::addColumn<int>("statusMs");  // the unit's own delay before its status answer
+        QTest::newRow("released as Stop gives up") << 0 << 0;
+        QTest::newRow("released 2 s later") << 2000 << 0;
+        QTest::newRow("released 5 s later") << 5000 << 0;
+        QTest::newRow("the status answer 4 s late") << -1 << 4000;
+    }
+    void lateAnswersHeldLongStayOut()
+    {
+        QFETCH(int, heldMs);
+        QFETCH(int, statusMs);
+        frmDocument *shotLog = ActiveForm();
+        frmMDI *mdi = frmMDI::instance();
+        sim.unit().armed = true;
+        mdi->mnuRemStart->trigger();
+        QVERIFY(RxRoute[1]);
+        fireEvery(200);
+        QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= 3; }, 20000));
+        if (heldMs >= 0)
+            relay.holdBack();
+        else
+            sim.options().keyDelayMs['Q'] = statusMs;
+        mdi->mnuRemStop->trigger();
+        if (heldMs >= 0) {
+            QVERIFY(RxRoute[1]);
+            const qint64 stopped = vt::monoMs();
+            QVERIFY(QTest::qWaitFor([&] { return vt::monoMs() - stopped >= heldMs; }, 60000));
+            relay.release();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return relay.waiting() == 0 && sim.isIdle(); }, 60000));
+        sim.unit().armed = true;
+        const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
+        QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= shots + 3 || !RxRoute[1]; },
+                                20000));
+        drain();
+        QVERIFY(term->txtTerm->Text().contains(heldMs >= 0 ? QLatin1String("<End>") : QLatin1String("PULSIDAR CO")));
+        shotLogWhole(shotLog);
+    }
+};
+
+QTEST_MAIN(TestLineBursts)
+#include "tst_lineBursts.moc"
