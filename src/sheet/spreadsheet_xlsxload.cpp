@@ -45,11 +45,14 @@ QString modulePath()
     if (app.isEmpty() || appDir == build || appDir.startsWith(build + u'/'))
         return build + u'/' + name;
     // Installed: the library folder beside the program's bin folder, under
-    // whatever prefix it was installed; else the configured one.
+    // whatever prefix it was installed; else the configured one, if a module
+    // is there. With none in either, the folder this install put it in is
+    // the one named: the configured prefix may be one it never used.
     const QString relative = QDir::cleanPath(app + QStringLiteral("/../" VT_XLSX_MODULE_LIBDIR "/vantrell/") + name);
     if (QFile::exists(relative))
         return relative;
-    return QStringLiteral(VT_XLSX_MODULE_INSTALLED) + u'/' + name;
+    const QString configured = QStringLiteral(VT_XLSX_MODULE_INSTALLED) + u'/' + name;
+    return QFile::exists(configured) ? configured : relative;
 }
 
 // Why the module file at `path` must not be loaded, as a sentence for the
