@@ -157,14 +157,38 @@ bool mayReplace(frmDocument *doc, const QString &name)
     return MsgBox(text, vbYesNo | vbExclamation | vbDefaultButton2 | vbSystemModal | vbMsgBoxSetForeground) == vbYes;
 }
 
+// A name without an extension is saved with ".rtf" added: a file another
+// than the one the user named. One that is there already, and is not the
+// file this CFile was read from or saved to, is replaced only when the user
+// says so; the default keeps it, and the CFile unsaved. True when the save
+// may go on.
+bool mayReplaceWithRtf(frmDocument *doc, const QString &named, const QString &name)
+{
+    const QFileInfo file(name);
+    if ((!file.exists() && !file.isSymLink()) || file.absoluteFilePath() == doc->diskFile)
+        return true;
+    const QString text = QStringLiteral("''") + QDir::toNativeSeparators(named)
+        + QStringLiteral("'' has no file extension, so this CFile is saved as rich text in ''")
+        + QDir::toNativeSeparators(file.absoluteFilePath()) + QStringLiteral("'', and that file already exists.") + kCrLf
+        + kCrLf + QStringLiteral("Replace ''") + file.fileName()
+        + QStringLiteral("'' with this CFile? What it holds now would be lost.") + kCrLf + kCrLf + QStringLiteral("No keeps ''")
+        + file.fileName()
+        + QStringLiteral("'' as it is, and this CFile open with its changes unsaved; File > Save As saves the CFile "
+                         "under another name.");
+    return MsgBox(text, vbYesNo | vbExclamation | vbDefaultButton2 | vbSystemModal | vbMsgBoxSetForeground) == vbYes;
+}
+
 // Saves under `name` with the rules of Save: no extension gets ".rtf" and
 // rich text, an extension the program does not handle is refused. True when
 // the file was written; the caption then names it and bChanged is cleared.
 bool writeDoc(frmDocument *doc, QString name, int16_t code)
 {
     if (code == 9) {
+        const QString named = name;
         name += QStringLiteral(".rtf");
         code = 0;
+        if (!mayReplaceWithRtf(doc, named, name))
+            return false;
     } else if (code == 8) {
         MsgBox(QStringLiteral("''") + name.right(4) + QStringLiteral("'' has unknown file extension"), kNotice);
         return false;

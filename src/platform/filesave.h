@@ -1,11 +1,18 @@
 // Writing a whole file safely: the bytes go to a temporary file beside the
-// target, which replaces the target only when everything was written and
-// flushed, so a failed save never damages the file that was there.
+// target, which takes the target's place only when everything was written
+// and flushed, so a failed save leaves the file that was there whole (the
+// one exception, a rewrite in place that fails after its room was taken, is
+// said so and keeps the save; see FileSave). The file saved keeps what makes
+// it the user's file: a symbolic link is followed to the file it names
+// (written, the link kept), and the saved file has the old file's owner,
+// group, mode, access control list and every one of its names.
 #pragma once
 
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+
+#include <sys/stat.h>
 
 namespace vt {
 
@@ -28,11 +35,82 @@ FileStamp fileStamp(const QString &path);
 // The stamp of the file an open descriptor reads or writes.
 FileStamp fileStamp(int fd);
 
-// Writes bytes as the whole of the file at path. A failure raises an error
-// whose description names the path and the system's own reason ("Disk full:
-// /data/a.rtf (No space left on device)"); a full disk raises 61, a missing
-// folder 76, anything else 75. Answers the stamp of the file as written.
+// Writes bytes as the whole of the file at path, as a FileSave does (below).
+// A failure raises an error whose description names the path and the
+// system's own reason ("Disk full: /data/a.rtf (No space left on device)");
+// a full disk raises 61, a missing folder 76, anything else 75. Answers the
+// stamp of the file as written.
 FileStamp writeWholeFile(const QString &path, const QByteArray &bytes);
+
+// One save of a whole file, in steps, for a writer that must be given a file
+// name (a library that opens and writes the file itself) as well as for
+// bytes at hand. The new contents go into a temporary file beside the file
+// the path names (its symbolic links followed); commit() then puts them in
+// that file's place:
+// - a new file is the temporary file renamed, with the mode and access
+//   control list any new file gets there;
+// - an existing file with one name is replaced by the temporary file once
+//   that has been given the old file's owner, group, mode and access control
+//   list exactly (so that no permission is gained or lost);
+// - an existing file with further names (hard links), or whose owner or
+//   group the new file cannot be given (a file of another user's, a group
+//   the user is not in), is rewritten in place from the complete temporary
+//   file, after its space is reserved: every name then holds the save and
+//   the file keeps all it had. Should that rewrite fail after all, the error
+//   says so and names the temporary file, which is kept with the whole save.
+// Until commit() the file is untouched, and a save that ends without one
+// leaves no temporary file behind. Every step answers false on failure and
+// leaves the reason in error*().
+class FileSave {
+public:
+    explicit FileSave(const QString &path);
+    ~FileSave();
+    FileSave(const FileSave &) = delete;
+    FileSave &operator=(const FileSave &) = delete;
+
+    // False when no save can be made at path (the folder is missing, a
+    // folder is in the way, the file cannot be written ...).
+    bool ok() const { return number_ == 0; }
+    // The temporary file, for a writer that writes by name. It may put a
+    // new file of its own in that place: commit() takes whatever is there.
+    const QString &temporaryPath() const { return tempName_; }
+    // Adds bytes to the temporary file.
+    bool write(const QByteArray &bytes);
+    // The temporary file's contents in the file's place; `written` gets the
+    // stamp of the file as it is on disk then.
+    bool commit(FileStamp *written = nullptr);
+
+    // 61 disk full, 76 path not found, 75 anything else; 0 while all is well.
+    int errorNumber() const { return number_; }
+    // The system's own words ("No space left on device").
+    const QString &errorReason() const { return reason_; }
+    // What more the user must know, as a sentence: where the whole save is
+    // kept when the file itself was rewritten only in part; else empty.
+    const QString &errorNote() const { return more_; }
+    // The whole description: "Disk full: /data/a.rtf (No space left on device)".
+    QString errorText() const;
+    [[noreturn]] void raiseError() const;
+
+private:
+    bool fail(int number, int err, const QString &more = {});
+    bool giveIdentity(int fd);
+    bool rewriteInPlace(FileStamp *written);
+
+    QString path_;            // as the caller named it, for messages
+    QByteArray target_;       // the file the save writes, links followed
+    QByteArray temp_;
+    QString tempName_;
+    int fd_ = -1;
+    bool existed_ = false;
+    struct stat old_ {};      // the file replaced (or, for a new file, what the temporary file was made with)
+    QByteArray acl_;          // its access control list, as the system stores it
+    bool hasAcl_ = false;
+    bool done_ = false;       // committed: nothing to clean up
+    bool keepTemp_ = false;   // holds the only whole copy of the save
+    int number_ = 0;
+    QString reason_;
+    QString more_;
+};
 
 // The same without syncing the disk, for files the program makes again
 // whenever they are missing or differ (copies of its own resources): a

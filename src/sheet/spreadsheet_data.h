@@ -408,9 +408,21 @@ bool raiseBeforeDoubleClick(AppState &st, const SheetPtr &sheet, int row, int co
 
 // --- files (spreadsheet_xlsx.cpp) -------------------------------------------
 
-// Writes the workbook to `path` (atomically: a temporary file beside it, then
-// renamed). Returns false with *error set when it cannot.
+// Writes the workbook to `path` through the program's one safe save (a
+// temporary file beside the file the path names, put in its place keeping
+// the file's owner, group, mode, access list and names; a symbolic link is
+// followed). Returns false with *error set when it cannot.
 bool writeXlsx(const BookData &book, const QString &path, QString *error);
+// The module's writer: the workbook into `file`, the temporary file of that
+// save; messages name the file at `path`.
+bool writeXlsxFile(const BookData &book, const QString &file, const QString &path, QString *error);
+// What a failed write says: "Cannot access 'book.xlsx' (No space left on device)."
+inline QString cannotAccess(const QString &path, const QString &reason)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    return reason.isEmpty() ? QStringLiteral("Cannot access '%1'.").arg(name)
+                            : QStringLiteral("Cannot access '%1' (%2).").arg(name, reason);
+}
 // A new format of the file being written for a cell's style; null for the default style.
 lxw_format *newXlsxFormat(lxw_workbook *wb, const Style &st);
 // Reads a workbook; false with *error set for a missing, unreadable or foreign file.

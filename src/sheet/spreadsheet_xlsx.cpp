@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
 #include <QUrl>
 
 #include <pugixml.hpp>
@@ -323,30 +322,12 @@ bool markErrorCells(const QString &file, const std::vector<ErrorCells> &errors)
 
 } // namespace
 
-bool writeXlsx(const BookData &book, const QString &path, QString *error)
+bool writeXlsxFile(const BookData &book, const QString &file, const QString &path, QString *error)
 {
-    const QFileInfo fi(path);
-    const QString cannot = QStringLiteral("Cannot access '%1'.").arg(fi.fileName());
-    // With the system's reason where it gave one ("No space left on device").
-    const auto because = [&fi, &cannot](const QString &reason) {
-        return reason.isEmpty() ? cannot : QStringLiteral("Cannot access '%1' (%2).").arg(fi.fileName(), reason);
-    };
-    const auto systemReason = [](int err) { return err ? QString::fromLocal8Bit(std::strerror(err)) : QString(); };
-    if (!QFileInfo(fi.absolutePath()).isDir() || fi.isDir()) {
-        *error = cannot;
-        return false;
-    }
-    // Written beside the target first, so that a failure leaves an existing file whole.
-    QTemporaryFile tmp(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
-    if (!tmp.open()) {
-        *error = because(tmp.errorString());
-        return false;
-    }
-    const QString tmpName = tmp.fileName();
-    tmp.close();
+    const QString cannot = cannotAccess(path, {});
     lxw_workbook_options opts{};
-    const std::string tmpPath = utf8(tmpName);
-    lxw_workbook *wb = workbook_new_opt(tmpPath.c_str(), &opts);
+    const std::string filePath = utf8(file);
+    lxw_workbook *wb = workbook_new_opt(filePath.c_str(), &opts);
     if (!wb) {
         *error = cannot;
         return false;
@@ -378,26 +359,14 @@ bool writeXlsx(const BookData &book, const QString &path, QString *error)
     bool marked = true;
     if (rc == LXW_NO_ERROR && anyError) {
         errno = 0;
-        marked = markErrorCells(tmpName, errors);
+        marked = markErrorCells(file, errors);
         err = errno;
     }
     if (rc != LXW_NO_ERROR || !marked) {
-        QFile::remove(tmpName);
-        const QString reason = systemReason(err);
-        *error = because(reason.isEmpty() && rc != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(rc)) : reason);
+        const QString reason = err ? QString::fromLocal8Bit(std::strerror(err)) : QString();
+        *error = cannotAccess(path, reason.isEmpty() && rc != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(rc)) : reason);
         return false;
     }
-    const QFile::Permissions keep = QFileInfo::exists(path)
-        ? QFile::permissions(path)
-        : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    QFile::setPermissions(tmpName, keep);
-    if (std::rename(tmpPath.c_str(), utf8(path).c_str()) != 0) {
-        const int renameErr = errno;
-        QFile::remove(tmpName);
-        *error = because(systemReason(renameErr));
-        return false;
-    }
-    tmp.setAutoRemove(false);
     return true;
 }
 

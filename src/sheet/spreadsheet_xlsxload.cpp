@@ -5,6 +5,7 @@
 // loaded: only a whole module of this very build is loaded, since loading a
 // file cut short ends the process (SIGBUS) and another build's module does
 // not fit this program.
+#include "platform/filesave.h"
 #include "sheet/spreadsheet_data.h"
 #include "sheet/spreadsheet_modulefile.h"
 
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 
 #include <mutex>
@@ -22,7 +24,7 @@ namespace vt::xl {
 
 namespace {
 
-using WriteFn = bool (*)(const BookData *, const QString *, QString *);
+using WriteFn = bool (*)(const BookData *, const QString *, const QString *, QString *);
 using ReadFn = bool (*)(const QString *, BookData *, QString *);
 
 struct Module {
@@ -43,11 +45,14 @@ QString modulePath()
     if (app.isEmpty() || appDir == build || appDir.startsWith(build + u'/'))
         return build + u'/' + name;
     // Installed: the library folder beside the program's bin folder, under
-    // whatever prefix it was installed; else the configured one.
+    // whatever prefix it was installed; else the configured one, if a module
+    // is there. With none in either, the folder this install put it in is
+    // the one named: the configured prefix may be one it never used.
     const QString relative = QDir::cleanPath(app + QStringLiteral("/../" VT_XLSX_MODULE_LIBDIR "/vantrell/") + name);
     if (QFile::exists(relative))
         return relative;
-    return QStringLiteral(VT_XLSX_MODULE_INSTALLED) + u'/' + name;
+    const QString configured = QStringLiteral(VT_XLSX_MODULE_INSTALLED) + u'/' + name;
+    return QFile::exists(configured) ? configured : relative;
 }
 
 // Why the module file at `path` must not be loaded, as a sentence for the
@@ -118,7 +123,29 @@ QString workbookFileSupportProblem()
 bool writeXlsx(const BookData &book, const QString &path, QString *error)
 {
     const Module &m = module();
-    return m.write ? m.write(&book, &path, error) : unavailable(error);
+    if (!m.write)
+        return unavailable(error);
+    const QFileInfo fi(path);
+    if (!QFileInfo(fi.absolutePath()).isDir() || fi.isDir()) {
+        *error = cannotAccess(path, {});
+        return false;
+    }
+    // The module writes the temporary file; the save puts it in place, as
+    // it does for CFiles, so that a workbook keeps what makes it the user's.
+    FileSave save(path);
+    if (!save.ok()) {
+        *error = cannotAccess(path, save.errorReason());
+        return false;
+    }
+    if (!m.write(&book, &save.temporaryPath(), &path, error))
+        return false;
+    if (!save.commit()) {
+        *error = cannotAccess(path, save.errorReason());
+        if (!save.errorNote().isEmpty())
+            *error += u' ' + save.errorNote() + u'.';
+        return false;
+    }
+    return true;
 }
 
 bool readXlsx(const QString &path, BookData *book, QString *error)

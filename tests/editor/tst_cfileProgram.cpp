@@ -1,10 +1,15 @@
 // The real program: its first CFile takes the file named on the command line,
 // and closes with the program; two copies with one file open do not save
-// over each other's text without asking.
+// over each other's text without asking; a save never replaces another file
+// than the one named without asking, and keeps what makes the file the
+// user's (owner, group, mode, access list, every name, a symbolic link).
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/fileidentity.h"
 #include "common/files.h"
 #include "common/vtprocess.h"
 #include "common/xdisplay.h"
@@ -37,7 +42,36 @@ QStringList typed(const QString &text)
     return keys;
 }
 
+// Starts a copy numbered n on the display, with `file` on its command line:
+// no port scan and no start-up note, so that the CFile is what is looked at.
+bool startOnDisplay(vttest::VtProcess &copy, const vttest::XDisplay &x, const QString &n, const QString &file)
+{
+    const QString app = QStringLiteral("Vantrell") + n;
+    vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
+    vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
+    vt::SaveSetting(app, QStringLiteral("frmVipNotes"), QStringLiteral("ShowVipNotes"), QStringLiteral("0"));
+    copy.setEnv(QStringLiteral("DISPLAY"), x.display);
+    copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The private display has no message bus: Qt's X platform would try to
+    // reach one, and libdbus keeps memory from a failed try that the leak
+    // checker reports when the program ends.
+    copy.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    copy.setEnv(QStringLiteral("VANTRELL_COM1"), QStringLiteral("/dev/vantrell-no-such-port"));
+    copy.start({QStringLiteral("N=") + n + u',' + file});
+    return copy.waitStarted() && copy.startedAs() == app;
+}
+
+QString why(vttest::VtProcess &copy)
+{
+    return copy.running() ? QStringLiteral("the program runs; its errors: ") + copy.errors()
+                          : QStringLiteral("the program ended with ") + QString::number(copy.exitCode());
+}
+
+enum class Kept { OwnerAndGroup, AccessList, SecondName, SymbolicLink };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Kept)
 
 class TestCFileProgram : public QObject {
     Q_OBJECT
@@ -81,26 +115,10 @@ private slots:
         const QString changed = QStringLiteral("has been changed on disk");
         const QString saveChanges = QStringLiteral("Save changes ?");
 
-        auto start = [&](vttest::VtProcess &copy, const QString &n) {
-            const QString app = QStringLiteral("Vantrell") + n;
-            // No port scan and no start-up note: the CFile is what is looked at.
-            vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
-            vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
-            vt::SaveSetting(app, QStringLiteral("frmVipNotes"), QStringLiteral("ShowVipNotes"), QStringLiteral("0"));
-            copy.setEnv(QStringLiteral("DISPLAY"), x.display);
-            copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            copy.setEnv(QStringLiteral("VANTRELL_COM1"), QStringLiteral("/dev/vantrell-no-such-port"));
-            copy.start({QStringLiteral("N=") + n + u',' + file});
-            return copy.waitStarted() && copy.startedAs() == app;
-        };
-        auto why = [](vttest::VtProcess &copy) {
-            return copy.running() ? QStringLiteral("the program runs; its errors: ") + copy.errors()
-                                  : QStringLiteral("the program ended with ") + QString::number(copy.exitCode());
-        };
         vttest::VtProcess first, second;
         second.setAnswers({saveChanges + QStringLiteral("\tYes")});
-        QVERIFY(start(first, QStringLiteral("3")));
-        QVERIFY(start(second, QStringLiteral("4")));
+        QVERIFY(startOnDisplay(first, x, QStringLiteral("3"), file));
+        QVERIFY(startOnDisplay(second, x, QStringLiteral("4"), file));
 
         QVERIFY2(x.keys(first.pid(), QStringList{"ctrl+End"} + typed("first") + QStringList{"ctrl+s"}), qPrintable(why(first)));
         QTRY_COMPARE_WITH_TIMEOUT(contents(file), QByteArray("shot 1 812\r\nfirst"), 60000);
@@ -135,6 +153,138 @@ private slots:
         QCOMPARE(askedAbout(second, changed).size(), 4);
         first.terminate();
         QVERIFY(first.waitFinished());
+    }
+
+    // A name without an extension is saved with ".rtf" added. The program
+    // started on docs/log (no extension) beside a different docs/log.rtf, a
+    // line typed, File > Save (Ctrl+S); then a new CFile (File > New), a line,
+    // File > Save All given the bare name docs/match beside a different
+    // docs/match.rtf. Each time the program asks before it replaces the
+    // .rtf file, the default keeps it byte for byte, and the file opened is
+    // not written either.
+    void bareNameKeepsTheRtfFileOfThatName()
+    {
+        vttest::XDisplay x;
+        const QString down = x.start();
+        if (x.missing)
+            QSKIP(qPrintable(down));
+        QVERIFY2(down.isEmpty(), qPrintable(down));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("docs")));
+        const QString log = dir.filePath(QStringLiteral("docs/log"));
+        const QString logRtf = log + QStringLiteral(".rtf");
+        const QString matchRtf = dir.filePath(QStringLiteral("docs/match.rtf"));
+        const QByteArray logText = "shot 1 812\r\n";
+        const QByteArray logDocument = "{\\rtf1 the log document\\par}";
+        const QByteArray matchDocument = "{\\rtf1 the match document\\par}";
+        QVERIFY(vttest::writeFile(log, logText));
+        QVERIFY(vttest::writeFile(logRtf, logDocument));
+        QVERIFY(vttest::writeFile(matchRtf, matchDocument));
+        const QString asks = QStringLiteral("has no file extension");
+
+        vttest::VtProcess copy;
+        // A further CFile is made; the Save As dialog of Save All is given the bare name.
+        copy.setAnswers({QStringLiteral("Start Multi-Session Data Capture?\tYes"),
+                         QStringLiteral("File name: CFile\t") + dir.filePath(QStringLiteral("docs/match"))});
+        QVERIFY(startOnDisplay(copy, x, QStringLiteral("5"), log));
+        QVERIFY2(x.keys(copy.pid(), QStringList{"ctrl+End"} + typed("saved") + QStringList{"ctrl+s"}), qPrintable(why(copy)));
+        QTRY_COMPARE_WITH_TIMEOUT(askedAbout(copy, asks).size(), 1, 60000);
+        vttest::Asked asked = askedAbout(copy, asks).first();
+        QVERIFY2(asked.text.startsWith("''" + log + "'' " + asks), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains("''" + logRtf + "''"), qPrintable(asked.text));
+        QCOMPARE(asked.buttons, QStringLiteral("Yes, No"));
+        QCOMPARE(asked.answer, QStringLiteral("No"));
+        QCOMPARE(contents(logRtf), logDocument);
+        QCOMPARE(contents(log), logText);
+
+        QVERIFY2(x.keys(copy.pid(), QStringList{"alt+f", "n"} + typed("new") + QStringList{"alt+f", "v"}), qPrintable(why(copy)));
+        QTRY_COMPARE_WITH_TIMEOUT(askedAbout(copy, asks).size(), 2, 60000);
+        asked = askedAbout(copy, asks).last();
+        QVERIFY2(asked.text.contains("''" + matchRtf + "''"), qPrintable(asked.text));
+        QCOMPARE(asked.answer, QStringLiteral("No"));
+        QCOMPARE(contents(matchRtf), matchDocument);
+        QCOMPARE(contents(logRtf), logDocument);
+        QCOMPARE(contents(log), logText);
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("docs"))).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"log", "log.rtf", "match.rtf"}));
+        QVERIFY2(copy.running(), qPrintable(why(copy)));
+        copy.stop();
+    }
+
+    // The program's File > Save (Ctrl+S) of a file it was started on keeps
+    // what makes the file the user's: its owner, group and mode; its access
+    // list, with no permission gained; a second name, which holds the save
+    // too; the symbolic link it was started on, whose file is written.
+    void saveKeepsWhatMakesTheFileTheUsers_data()
+    {
+        QTest::addColumn<Kept>("kept");
+        QTest::newRow("another owner and group, mode 0640") << Kept::OwnerAndGroup;
+        QTest::newRow("an access list naming a user") << Kept::AccessList;
+        QTest::newRow("a second name (hard link)") << Kept::SecondName;
+        QTest::newRow("started on a symbolic link") << Kept::SymbolicLink;
+    }
+    void saveKeepsWhatMakesTheFileTheUsers()
+    {
+        QFETCH(Kept, kept);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shots.txt"));
+        const QString other = dir.filePath(QStringLiteral("other.txt"));
+        QString opened = file;
+        QVERIFY(vttest::writeFile(file, "shot 1 812\r\n"));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        QString skip;
+        switch (kept) {
+        case Kept::OwnerAndGroup: {
+            uid_t owner = 0;
+            gid_t group = 0;
+            if (vttest::anotherOwnerAndGroup(&owner, &group, &skip))
+                QCOMPARE(::chown(QFile::encodeName(file).constData(), owner, group), 0);
+            break;
+        }
+        case Kept::AccessList:
+            if (vttest::aclsKeptIn(dir.path(), &skip))
+                QCOMPARE(vttest::setXattr(file, vttest::kAclAccess, vttest::aclGrantingUser(65534, 6)), 0);
+            break;
+        case Kept::SecondName:
+            QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+            break;
+        case Kept::SymbolicLink:
+            QVERIFY(QFile::link(QStringLiteral("shots.txt"), other));
+            opened = other;
+            break;
+        }
+        if (!skip.isEmpty())
+            QSKIP(qPrintable(skip));
+        vttest::XDisplay x;
+        const QString down = x.start();
+        if (x.missing)
+            QSKIP(qPrintable(down));
+        QVERIFY2(down.isEmpty(), qPrintable(down));
+        const vttest::FileIdentity was = vttest::identityOf(file);
+
+        vttest::VtProcess copy;
+        QVERIFY(startOnDisplay(copy, x, QStringLiteral("6"), opened));
+        QVERIFY2(x.keys(copy.pid(), QStringList{"ctrl+End"} + typed("saved") + QStringList{"ctrl+s"}), qPrintable(why(copy)));
+        QTRY_COMPARE_WITH_TIMEOUT(contents(file), QByteArray("shot 1 812\r\nsaved"), 60000);
+        for (const vttest::Asked &a : copy.asked())
+            QVERIFY2(!a.text.contains(QStringLiteral("shots.txt")) && !a.text.contains(QStringLiteral("other.txt")),
+                     qPrintable(a.text));
+        copy.stop();
+
+        const vttest::FileIdentity now = vttest::identityOf(file);
+        QVERIFY2(now.sameKept(was), qPrintable(now.describe() + " after " + was.describe()));
+        if (kept == Kept::SecondName) {
+            QCOMPARE(contents(other), contents(file));
+            QCOMPARE(now.inode, was.inode);
+        }
+        if (kept == Kept::SymbolicLink) {
+            QVERIFY(QFileInfo(other).isSymLink());
+            QCOMPARE(QFileInfo(other).symLinkTarget(), file);
+        }
+        const QStringList expected = kept == Kept::SecondName || kept == Kept::SymbolicLink
+            ? QStringList{"other.txt", "shots.txt"}
+            : QStringList{"shots.txt"};
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
     }
 };
 

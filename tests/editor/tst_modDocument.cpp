@@ -301,6 +301,59 @@ private slots:
         QVERIFY(!doc->bChanged);
     }
 
+    // A name without an extension is saved with ".rtf" added, another file
+    // than the one named: the Save of a CFile read from such a file and the
+    // Save All of a new CFile given a bare name ask before they replace the
+    // ".rtf" file there, and by default keep it (the CFile stays unsaved and
+    // Save All stops); Yes replaces it. The file the CFile came from is
+    // never written.
+    void bareNameAsksBeforeReplacingTheRtfFile_data()
+    {
+        QTest::addColumn<bool>("saveAll");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Save, the default") << false << "";
+        QTest::newRow("Save, Yes") << false << "Yes";
+        QTest::newRow("Save All, the default") << true << "";
+        QTest::newRow("Save All, Yes") << true << "Yes";
+    }
+    void bareNameAsksBeforeReplacingTheRtfFile()
+    {
+        QFETCH(bool, saveAll);
+        QFETCH(QString, answer);
+        const QByteArray other = "{\\rtf1 another document\\par}";
+        writeBytes(path("log"), "Shot 1 812\r\n");
+        writeBytes(path("log.rtf"), other);
+        frmDocument *doc = newCFile();
+        if (saveAll) {
+            QTest::keyClicks(doc->rtfText, QStringLiteral("Shot 2 799"));
+            answers::queue(path("log")); // the Save As dialog, given the bare name
+        } else {
+            loadCFile(doc, path("log"), rtfTypeOfName(path("log")));
+            QTest::keyClicks(doc->rtfText, QStringLiteral("Shot 2 799 "));
+        }
+        if (!answer.isEmpty())
+            answers::queue(answer);
+        QCOMPARE(saveAll ? SaveAll() : SaveCFile(doc), !answer.isEmpty());
+        const answers::Record box = answers::last();
+        QCOMPARE(box.question.kind, QStringLiteral("box"));
+        QVERIFY2(box.question.text.startsWith("''" + path("log") + "'' has no file extension, so this CFile is saved as "
+                                              "rich text in ''" + path("log.rtf") + "'', and that file already exists."),
+                 qPrintable(box.question.text));
+        QCOMPARE(box.question.buttons, (QStringList{"Yes", "No"}));
+        QCOMPARE(box.question.defaultAnswer, QStringLiteral("No"));
+        QCOMPARE(readAll(path("log")), QByteArray("Shot 1 812\r\n"));
+        if (answer.isEmpty()) {
+            QCOMPARE(readAll(path("log.rtf")), other);
+            QCOMPARE(openCFiles(), QList<frmDocument *>{doc});
+            QVERIFY(doc->bChanged);
+            QCOMPARE(doc->Caption(), saveAll ? QStringLiteral("CFile1") : path("log"));
+        } else {
+            QVERIFY(readAll(path("log.rtf")).contains("Shot 2 799"));
+            QVERIFY(readAll(path("log.rtf")).startsWith("{\\rtf"));
+        }
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"log", "log.rtf"}));
+    }
+
     void saveRefusesUnknownExtension()
     {
         frmDocument *doc = newCFile(QStringLiteral("x"));

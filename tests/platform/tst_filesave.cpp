@@ -1,5 +1,8 @@
 // Saving a whole file: the error a failed save raises names the file and the
-// system's reason, and the file that was there survives the failure.
+// system's reason, and the file that was there survives the failure. A save
+// keeps what makes the file the user's: owner, group, mode and access list
+// (no permission gained), every name of a file with several, and a symbolic
+// link, whose file is written.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,8 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/fileidentity.h"
+#include "common/files.h"
 #include "platform/errors.h"
 #include "platform/filesave.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vt;
 
@@ -33,7 +42,20 @@ RtError failureOf(const std::function<void()> &body)
 
 const char *kFullDiskVar = "VT_FULL_DISK_DIR";
 
+// Files a save left beside the ones it saved (a temporary file).
+QStringList leftOver(const QString &folder, const QStringList &expected)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &e : expected)
+        names.removeOne(e);
+    return names;
+}
+
+enum class Kind { OwnerAndGroup, AccessList, FolderDefaultList, HardLink, LinkChain, LinkToNewFile, OthersFile };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Kind)
 
 class TestFileSave : public QObject {
     Q_OBJECT
@@ -79,6 +101,149 @@ private slots:
         QVERIFY(fileStamp(path) != sameLength);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(fileStamp(int(f.handle())), fileStamp(path));
+    }
+
+    // The file saved keeps its owner, group, mode and access list exactly (a
+    // permission neither gained nor lost), where the new file can be given
+    // them or where the old one is rewritten; a file with two names holds
+    // the save under both; a symbolic link (a chain of them, relative ones,
+    // one to a file not yet there) stays a link, and the file it names is
+    // written. No temporary file stays behind.
+    void saveKeepsWhatMakesTheFileTheUsers_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("another owner and group, mode 0640") << Kind::OwnerAndGroup;
+        QTest::newRow("an access list naming a user") << Kind::AccessList;
+        QTest::newRow("no list, in a folder whose default list grants more") << Kind::FolderDefaultList;
+        QTest::newRow("a second name (hard link)") << Kind::HardLink;
+        QTest::newRow("a link to a link to the file") << Kind::LinkChain;
+        QTest::newRow("a link to a file not yet made") << Kind::LinkToNewFile;
+        QTest::newRow("another user's file, saved by a user who may write it") << Kind::OthersFile;
+    }
+    void saveKeepsWhatMakesTheFileTheUsers()
+    {
+        QFETCH(Kind, kind);
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        QDir(folder).mkdir(QStringLiteral("real"));
+        const QString file = folder + QStringLiteral("/real/shots.rtf");
+        QString saveAs = file;                          // the name the save is given
+        QStringList names{QStringLiteral("shots.rtf")}; // what real/ holds afterwards
+        const QByteArray before = "{\\rtf1 old shots}";
+        const QByteArray after = "{\\rtf1 Shot 1 812\\par Shot 2 799\\par}";
+        if (kind != Kind::LinkToNewFile)
+            QVERIFY(vttest::writeFile(file, before));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup)
+                || kind == Kind::LinkToNewFile);
+        QString why;
+        switch (kind) {
+        case Kind::OwnerAndGroup: {
+            uid_t owner = 0;
+            gid_t group = 0;
+            if (!vttest::anotherOwnerAndGroup(&owner, &group, &why))
+                QSKIP(qPrintable(why));
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), owner, group), 0);
+            break;
+        }
+        case Kind::AccessList:
+            if (!vttest::aclsKeptIn(folder, &why))
+                QSKIP(qPrintable(why));
+            QCOMPARE(vttest::setXattr(file, vttest::kAclAccess, vttest::aclGrantingUser(65534, 6)), 0);
+            break;
+        case Kind::FolderDefaultList:
+            if (!vttest::aclsKeptIn(folder, &why))
+                QSKIP(qPrintable(why));
+            QCOMPARE(vttest::setXattr(folder + QStringLiteral("/real"), vttest::kAclDefault,
+                                      vttest::aclBytes({{vttest::AclEntry::UserObj, 7},
+                                                        {vttest::AclEntry::User, 7, 65534},
+                                                        {vttest::AclEntry::GroupObj, 7},
+                                                        {vttest::AclEntry::Mask, 7},
+                                                        {vttest::AclEntry::Other, 7}})),
+                     0);
+            break;
+        case Kind::HardLink:
+            QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/real/copy.rtf").constData()), 0);
+            names << QStringLiteral("copy.rtf");
+            break;
+        case Kind::LinkChain:
+            QVERIFY(QFile::link(QStringLiteral("real/shots.rtf"), folder + QStringLiteral("/inner.rtf")));
+            QVERIFY(QFile::link(QStringLiteral("inner.rtf"), folder + QStringLiteral("/outer.rtf")));
+            saveAs = folder + QStringLiteral("/outer.rtf");
+            break;
+        case Kind::LinkToNewFile:
+            QVERIFY(QFile::link(QStringLiteral("real/shots.rtf"), folder + QStringLiteral("/outer.rtf")));
+            saveAs = folder + QStringLiteral("/outer.rtf");
+            break;
+        case Kind::OthersFile:
+            if (::geteuid() != 0)
+                QSKIP("not root: no file of another user's that this user may write");
+            // Root's file, which the group and everyone may write, in a
+            // folder everyone may write, saved by nobody: nobody cannot
+            // make a file of root's, so the file itself is rewritten.
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                    | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder + "/real").constData(), 0777), 0);
+            break;
+        }
+        const vttest::FileIdentity was = vttest::identityOf(file);
+
+        if (kind == Kind::OthersFile) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                int code = 3;
+                if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+                    try {
+                        writeWholeFile(saveAs, after);
+                        code = 0;
+                    } catch (const RtError &e) {
+                        std::fprintf(stderr, "%s\n", qPrintable(e.description));
+                        code = 1;
+                    }
+                }
+                ::_exit(code);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        } else {
+            writeWholeFile(saveAs, after);
+        }
+
+        const vttest::FileIdentity now = vttest::identityOf(file);
+        QCOMPARE(contents(file), after);
+        QCOMPARE(leftOver(folder + QStringLiteral("/real"), names), QStringList());
+        switch (kind) {
+        case Kind::LinkToNewFile:
+            // As any new file there: the user's, its mode from the umask.
+            QCOMPARE(now.owner, ::geteuid());
+            QCOMPARE(now.links, nlink_t(1));
+            break;
+        case Kind::HardLink:
+            QCOMPARE(contents(folder + QStringLiteral("/real/copy.rtf")), after);
+            QCOMPARE(now.inode, was.inode);
+            QCOMPARE(now.links, nlink_t(2));
+            QVERIFY2(now.sameKept(was), qPrintable(now.describe() + " after " + was.describe()));
+            break;
+        case Kind::OthersFile:
+            QCOMPARE(now.inode, was.inode);
+            QVERIFY2(now.sameKept(was), qPrintable(now.describe() + " after " + was.describe()));
+            break;
+        default:
+            QVERIFY2(now.sameKept(was), qPrintable(now.describe() + " after " + was.describe()));
+            QCOMPARE(now.links, nlink_t(1));
+        }
+        if (kind == Kind::LinkChain || kind == Kind::LinkToNewFile) {
+            QCOMPARE(QFileInfo(saveAs).symLinkTarget(), QFileInfo(folder + QStringLiteral("/inner.rtf")).exists()
+                                                            ? folder + QStringLiteral("/inner.rtf")
+                                                            : file);
+            QCOMPARE(leftOver(folder, {QStringLiteral("outer.rtf"), QStringLiteral("inner.rtf")}), QStringList());
+            QCOMPARE(vttest::identityOf(saveAs).inode, now.inode);
+            if (kind == Kind::LinkChain)
+                QVERIFY(QFileInfo(folder + QStringLiteral("/inner.rtf")).isSymLink());
+        }
     }
 
     void failuresNameFileAndReason_data()
@@ -134,6 +299,25 @@ private slots:
         QVERIFY2(e.description.startsWith(QStringLiteral("Disk full: ") + path), qPrintable(e.description));
         QVERIFY2(e.description.contains(QStringLiteral("No space left on device")), qPrintable(e.description));
         QCOMPARE(contents(path), QByteArray("old shots"));
+
+        // A file with a second name is rewritten in place: the room its save
+        // needs is taken before the file is touched, so a save the disk
+        // cannot hold (here its temporary copy fits, the file's growth not)
+        // leaves both names whole.
+        const QString linked = dir + QStringLiteral("/linked.rtf");
+        const QString second = dir + QStringLiteral("/second.rtf");
+        const QByteArray old(10 * 1024, 'o');
+        writeWholeFile(linked, old);
+        QCOMPARE(::link(QFile::encodeName(linked).constData(), QFile::encodeName(second).constData()), 0);
+        const RtError grown = failureOf([&] { writeWholeFile(linked, QByteArray(40 * 1024, 'n')); });
+        QCOMPARE(grown.number, 61);
+        QVERIFY2(grown.description.startsWith(QStringLiteral("Disk full: ") + linked), qPrintable(grown.description));
+        QCOMPARE(contents(linked), old);
+        QCOMPARE(contents(second), old);
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), (QStringList{"linked.rtf", "second.rtf", "shots.rtf"}));
+        // One that fits is under both names.
+        writeWholeFile(second, "new shots");
+        QCOMPARE(contents(linked), QByteArray("new shots"));
     }
 };
 

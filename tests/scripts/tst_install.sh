@@ -7,7 +7,8 @@
 # file module cut short as a partial copy or a full disk leaves it, the
 # installed program is driven on a private X server as a user would drive it
 # (Excel > CFile, twice, with the simulated chronograph on COM1): each time
-# one box names the workbook support, and the program goes on.
+# one box names the workbook support, and the program goes on. With the
+# module gone, the box names it where this install keeps it.
 #   tst_install.sh BUILD_DIR
 set -u
 build=$1
@@ -102,30 +103,9 @@ cut_short() {
   helpers+=($!)
   await test -s "$work/sim" || { fail "the simulated chronograph did not start"; return; }
   export VANTRELL_COM1=$(head -1 "$work/sim") VANTRELL_ASKLOG=$work/asklog
-  export VANTRELL_HOME=$work/program2 VANTRELL_CONFIG=$work/config2 VANTRELL_READY=$work/ready2
-  # COM1 at once, no start-up note, Interface > More checked (Excel > CFile enabled).
-  mkdir -p "$VANTRELL_CONFIG"
-  printf '[frmComSet]\nAutoConnect=True\nAutoDetect=False\nChronSelect=0\nCommPort=1\n[frmVipNotes]\nShowVipNotes=0\n[frmMDI]\nMoreOptions=True\n' \
-    > "$VANTRELL_CONFIG/Vantrell0.ini"
-  "$prefix/bin/vantrell" > "$work/run2.log" 2>&1 &
-  pid=$!
-  await test -s "$VANTRELL_READY" || { cat "$work/run2.log"; fail "the installed program did not start on the X server"; return; }
-  win=
-  await eval 'win=$(xdotool search --onlyvisible --pid "$pid" --name Vantrell 2>/dev/null | head -1); [ -n "$win" ]' ||
-    { fail "no main window"; return; }
+  start_on_display 2 || return
   for try in 1 2; do
-    before=$(boxes)
-    # Excel, then up from its first item round to CFile (Setup, zEzede, CFile).
-    timeout 60 xdotool windowactivate --sync "$win" key --delay 200 alt+x Up Up Up Return ||
-      { fail "the keys did not reach the main window"; return; }
-    await eval '[ "$(boxes)" -gt $before ] || ! kill -0 $pid 2>/dev/null'
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      fail "the program ended at Excel > CFile with the module cut short (exit status $?)"
-      pid=
-      return
-    fi
-    [ "$(boxes)" -eq $((before + 1)) ] || { fail "Excel > CFile (try $try) did not give one box"; cat "$VANTRELL_ASKLOG"; return; }
+    excel_cfile "cut short" "$try" || return
   done
   [ "$(grep -c "^text: The workbook file support could not be loaded: $module is incomplete" "$VANTRELL_ASKLOG")" -eq 2 ] ||
     { fail "the boxes do not name the workbook support and the module"; cat "$VANTRELL_ASKLOG"; }
@@ -133,6 +113,52 @@ cut_short() {
   wait "$pid" 2>/dev/null
   pid=
   echo "PASS: a module cut short gives the box at Excel > CFile, twice, and the program goes on"
+
+  # The module missing altogether: the box names where this install keeps it,
+  # not the folder of the prefix the build was configured with.
+  rm -f "$module"
+  : > "$VANTRELL_ASKLOG"
+  start_on_display 3 || return
+  excel_cfile "missing" 1 || return
+  grep -q "^text: The workbook file support could not be loaded: $module is missing; install Vantrell again\.$(printf '\r')\?\$" "$VANTRELL_ASKLOG" ||
+    { fail "the box does not name the module where this install keeps it"; cat "$VANTRELL_ASKLOG"; return; }
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null
+  pid=
+  echo "PASS: a missing module is named where this install keeps it"
+}
+
+# The installed program started on the X server (run N) with settings and a
+# program folder of its own, its main window in $win.
+start_on_display() {
+  export VANTRELL_HOME=$work/program$1 VANTRELL_CONFIG=$work/config$1 VANTRELL_READY=$work/ready$1
+  # COM1 at once, no start-up note, Interface > More checked (Excel > CFile enabled).
+  mkdir -p "$VANTRELL_CONFIG"
+  printf '[frmComSet]\nAutoConnect=True\nAutoDetect=False\nChronSelect=0\nCommPort=1\n[frmVipNotes]\nShowVipNotes=0\n[frmMDI]\nMoreOptions=True\n' \
+    > "$VANTRELL_CONFIG/Vantrell0.ini"
+  "$prefix/bin/vantrell" > "$work/run$1.log" 2>&1 &
+  pid=$!
+  await test -s "$VANTRELL_READY" || { cat "$work/run$1.log"; fail "the installed program did not start on the X server"; return 1; }
+  win=
+  await eval 'win=$(xdotool search --onlyvisible --pid "$pid" --name Vantrell 2>/dev/null | head -1); [ -n "$win" ]' ||
+    { fail "no main window"; return 1; }
+}
+
+# Excel > CFile once, which must give one box and leave the program running.
+excel_cfile() { # what try
+  local before
+  before=$(boxes)
+  # Excel, then up from its first item round to CFile (Setup, zEzede, CFile).
+  timeout 60 xdotool windowactivate --sync "$win" key --delay 200 alt+x Up Up Up Return ||
+    { fail "the keys did not reach the main window"; return 1; }
+  await eval '[ "$(boxes)" -gt $before ] || ! kill -0 $pid 2>/dev/null'
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    fail "the program ended at Excel > CFile with the module $1 (exit status $?)"
+    pid=
+    return 1
+  fi
+  [ "$(boxes)" -eq $((before + 1)) ] || { fail "Excel > CFile ($1, try $2) did not give one box"; cat "$VANTRELL_ASKLOG"; return 1; }
 }
 cut_short
 

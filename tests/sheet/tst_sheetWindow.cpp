@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/fileidentity.h"
 #include "common/files.h"
 #include "platform/answers.h"
 #include "platform/errors.h"
@@ -385,6 +386,52 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
         QVERIFY(wb->Saved());
         QCOMPARE(wb->Name(), written);
+    }
+
+    // Save As over a workbook reached through a symbolic link writes the
+    // workbook the link names, and the link stays; the workbook keeps its
+    // owner, group and mode, and no file stays behind in either folder.
+    void saveAsOverALinkedWorkbookWritesItsFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+        const QString real = dir.filePath(QStringLiteral("real/shots.xlsx"));
+        const QString link = dir.filePath(QStringLiteral("shots.xlsx"));
+        answers::queue(real);
+        win->saveAsAction()->trigger();
+        QVERIFY(wb->Saved());
+        QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+        uid_t owner = 0;
+        gid_t group = 0;
+        QString why;
+        if (vttest::anotherOwnerAndGroup(&owner, &group, &why))
+            QCOMPARE(::chown(QFile::encodeName(real).constData(), owner, group), 0);
+        else
+            qInfo("The owner and group stay the test's own: %s", qPrintable(why));
+        QVERIFY(QFile::link(QStringLiteral("real/shots.xlsx"), link));
+        const vttest::FileIdentity was = vttest::identityOf(real);
+        QFile before(real);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray oldBytes = before.readAll();
+        before.close();
+
+        wb->Worksheets(1)->Range(QStringLiteral("A1"))->setValue(812.5);
+        answers::queue(link);
+        win->saveAsAction()->trigger();
+        QVERIFY(wb->Saved());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+        const vttest::FileIdentity now = vttest::identityOf(real);
+        QVERIFY2(now.sameKept(was), qPrintable(now.describe() + " after " + was.describe()));
+        QFile after(real);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QVERIFY(after.readAll() != oldBytes);
+        AppPtr other = CreateApplication();
+        BookPtr back = other->Workbooks()->Open(link);
+        QCOMPARE(back->Worksheets(1)->Range(QStringLiteral("A1"))->Value().number(), 812.5);
+        other->Quit();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"shots.xlsx"});
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{"shots.xlsx"});
     }
 
     // A workbook window that comes up is in front, the active window.
