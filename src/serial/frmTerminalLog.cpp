@@ -78,8 +78,10 @@ void frmTerminal::mnuOpenLog_Click()
             break;
     }
     if (answer == vbYes) {
+        // Emptied where it stands, not made anew: the log keeps its owner,
+        // group, mode, access list and every name, and a link stays a link.
         QFile old(name);
-        if (!old.remove()) {
+        if (!old.resize(0)) {
             showFailure(old.errorString());
             return;
         }

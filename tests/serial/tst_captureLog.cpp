@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/answers.h"
 #include "platform/errors.h"
 #include "platform/richtext.h"
@@ -138,6 +141,15 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
         old.write("OLD");
         old.close();
+        // The user's file, as it is: its mode and a second name.
+        QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QFile::remove(path("other name.log"));
+        QVERIFY(::link(QFile::encodeName(path("old.log")).constData(), QFile::encodeName(path("other name.log")).constData()) == 0);
+        const auto inode = [this] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path("old.log")).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const ino_t before = inode();
         propose("vantlogs0.txt");
         for (const QString &a : answers)
             answers::queue(a == u"old.log" ? path("old.log") : a);
@@ -152,6 +164,11 @@ private slots:
         term->mnuCloseLog_Click();
         QVERIFY(readAll(path("old.log")).startsWith(head));
         QCOMPARE(stamps(readAll(path("old.log"))), (QStringList{"Open", "Close"}));
+        // Replaced or appended to, it is the same file with both its names.
+        QCOMPARE(inode(), before);
+        QCOMPARE(readAll(path("other name.log")), readAll(path("old.log")));
+        QCOMPARE(QFile::permissions(path("old.log")), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
+        QFile::remove(path("other name.log"));
     }
 
     void openCancelledChangesNothing()
