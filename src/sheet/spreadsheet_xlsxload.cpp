@@ -5,7 +5,6 @@
 // loaded: only a whole module of this very build is loaded, since loading a
 // file cut short ends the process (SIGBUS) and another build's module does
 // not fit this program.
-#include "platform/filesave.h"
 #include "sheet/spreadsheet_data.h"
 #include "sheet/spreadsheet_modulefile.h"
 
@@ -15,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLibrary>
 
 #include <mutex>
@@ -120,32 +118,10 @@ QString workbookFileSupportProblem()
     return QStringLiteral("The workbook file support could not be loaded: ") + m.problem;
 }
 
-bool writeXlsx(const BookData &book, const QString &path, QString *error)
+bool writeXlsxFile(const BookData &book, const QString &file, const QString &path, QString *error)
 {
     const Module &m = module();
-    if (!m.write)
-        return unavailable(error);
-    const QFileInfo fi(path);
-    if (!QFileInfo(fi.absolutePath()).isDir() || fi.isDir()) {
-        *error = cannotAccess(path, {});
-        return false;
-    }
-    // The module writes the temporary file; the save puts it in place, as
-    // it does for CFiles, so that a workbook keeps what makes it the user's.
-    FileSave save(path);
-    if (!save.ok()) {
-        *error = cannotAccess(path, save.errorReason());
-        return false;
-    }
-    if (!m.write(&book, &save.temporaryPath(), &path, error))
-        return false;
-    if (!save.commit()) {
-        *error = cannotAccess(path, save.errorReason());
-        if (!save.errorNote().isEmpty())
-            *error += u' ' + save.errorNote() + u'.';
-        return false;
-    }
-    return true;
+    return m.write ? m.write(&book, &file, &path, error) : unavailable(error);
 }
 
 bool readXlsx(const QString &path, BookData *book, QString *error)
