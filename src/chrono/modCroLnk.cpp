@@ -179,6 +179,8 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
         // in it; and text that came starts the quiet gap again, a dump line
         // the dump watch (the limits on the whole answer stand as they are).
         if (code > 0 && code != croUserAbort) {
+            if (croLimitHook)
+                croLimitHook();
             takeArrivedLinkText();
             if (answered())
                 return true;

@@ -63,5 +63,9 @@ void zapCroLink();
 // time, long-operation seconds) so that slow cases run in a short time. The
 // program never sets it.
 inline std::function<void(CroKeyTimes &)> croTimesHook;
+// For tests only: runs each time a reply wait finds one of its time limits
+// run out, before it looks at the text the port holds and concludes. The
+// program never sets it.
+inline std::function<void()> croLimitHook;
 
 } // namespace vt

@@ -237,6 +237,48 @@ private slots:
         QVERIFY(!CroLnk.rxRecentOn);
     }
 
+    // A time limit runs out while the answer is in the system's buffer for
+    // the port and not yet read (a busy machine ran the timer first): the
+    // wait takes in what the port holds before it concludes, and the answer
+    // is the key's. Here the answer is put there just as the limit is found
+    // run out.
+    void answerInThePortWhenTheLimitRunsOut_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("wholeMs");
+        QTest::newRow("the quiet gap") << "D" << 2000;
+        QTest::newRow("the whole-answer time") << "Q" << 300;
+    }
+    void answerInThePortWhenTheLimitRunsOut()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, wholeMs);
+        croTimesHook = [wholeMs](CroKeyTimes &t) {
+            t.pauseMs = 0; // no pause bound: the first limit concludes
+            t.wholeMs = wholeMs;
+        };
+        sim_.options().silentKeys = key.toLatin1();
+        const QByteArray answer = key == QLatin1String("D")
+            ? QByteArray("\r\nDAT>")
+            : "\r\n" + sim::Kt4Sim::identification() + ", KT4P:V23S\r\nReady\r\nDAT>";
+        if (key == QLatin1String("Q")) {
+            // Text keeps coming, so that the quiet gap does not end it first.
+            sim_.startTalk("-", 40, 20);
+        }
+        int looks = 0;
+        croLimitHook = [&] {
+            if (looks++ > 0)
+                return;
+            sim_.finishTalk();
+            sim_.sendRaw(answer);
+            QVERIFY(sim_.isIdle()); // written: in the system's buffer for the program's port
+        };
+        send(0, key, 1);
+        QCOMPARE(looks, 1);
+        QCOMPARE(CroLnk.croLinkErr, int16_t(1));
+        QVERIFY(!CroLnk.croErr);
+    }
+
     // The line rests in the middle of an answer of a unit that talks, as a
     // busy machine hands serial input on in bursts: a rest shorter than the
     // pause bound ends nothing, however long it is against the quiet gap,

@@ -96,6 +96,7 @@ void resetLinkRecords()
     vt::abortTask = vt::croAbortReq = false;
     vt::croOpAborted = vt::croReCal = false;
     vt::croTimesHook = nullptr;
+    vt::croLimitHook = nullptr;
     vt::Err.Clear();
 }
 
