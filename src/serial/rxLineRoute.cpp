@@ -85,7 +85,9 @@ int RxLineRoute::lateAnswer(const QString &head, bool ended) const
 
 bool RxLineRoute::dumpComing(int withinMs) const
 {
-    return dumpOpen_ && monoMs() - dumpLineMs_ < withinMs;
+    // A dump line under way counts from its last character.
+    const int64_t last = open_ && head_.startsWith(kDumpTag) ? std::max(dumpLineMs_, lastRxMs_) : dumpLineMs_;
+    return dumpOpen_ && monoMs() - last < withinMs;
 }
 
 void RxLineRoute::keySent(bool dump)

@@ -1,5 +1,7 @@
 #include "common/xdisplay.h"
 
+#include "common/vtprocess.h"
+
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -108,6 +110,13 @@ XDisplay::~XDisplay()
         p->kill();
         p->waitForFinished(5000);
     }
+}
+
+void XDisplay::showHere(VtProcess &copy) const
+{
+    copy.setEnv(QStringLiteral("DISPLAY"), display);
+    copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    copy.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
 }
 
 } // namespace vttest

@@ -21,6 +21,8 @@ class QDeadlineTimer;
 
 namespace vttest {
 
+class VtProcess;
+
 struct XDisplay {
     // Only stops a test that would hang: the server and the window manager
     // are waited for while they run, as long as a busy machine takes to bring
@@ -41,6 +43,11 @@ struct XDisplay {
     // for the activation, and the keys go as soon as a try gets through,
     // within two minutes.
     bool keys(qint64 pid, const QStringList &keys);
+    // A copy of the program to be started shows its windows here (the X
+    // platform), and is told that the display has no message bus: Qt would
+    // try to reach one, and libdbus keeps memory from a failed try that the
+    // leak checker reports when the program ends.
+    void showHere(VtProcess &copy) const;
     ~XDisplay();
 
 private:

@@ -50,12 +50,7 @@ bool startOnDisplay(vttest::VtProcess &copy, const vttest::XDisplay &x, const QS
     vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
     vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
     vt::SaveSetting(app, QStringLiteral("frmVipNotes"), QStringLiteral("ShowVipNotes"), QStringLiteral("0"));
-    copy.setEnv(QStringLiteral("DISPLAY"), x.display);
-    copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    // The private display has no message bus: Qt's X platform would try to
-    // reach one, and libdbus keeps memory from a failed try that the leak
-    // checker reports when the program ends.
-    copy.setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    x.showHere(copy);
     copy.setEnv(QStringLiteral("VANTRELL_COM1"), QStringLiteral("/dev/vantrell-no-such-port"));
     copy.start({QStringLiteral("N=") + n + u',' + file});
     return copy.waitStarted() && copy.startedAs() == app;

@@ -181,8 +181,7 @@ private slots:
         sim.options().everyMs = 100;
         VtProcess copy;
         copy.setEnv(QStringLiteral("VANTRELL_COM1"), sim.portName());
-        copy.setEnv(QStringLiteral("DISPLAY"), x.display);
-        copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        x.showHere(copy);
         copy.setAnswers({QStringLiteral("No")}); // no calibration
         copy.start({QStringLiteral("N=2")});
         QVERIFY(copy.waitStarted());
@@ -284,8 +283,7 @@ private slots:
         sim.options().everyMs = 150;
         VtProcess copy;
         copy.setEnv(QStringLiteral("VANTRELL_COM1"), sim.portName());
-        copy.setEnv(QStringLiteral("DISPLAY"), x.display);
-        copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        x.showHere(copy);
         copy.start({QStringLiteral("N=2")});
         QVERIFY(copy.waitStarted());
         QVERIFY(sim.waitForPeer(true));
@@ -375,8 +373,7 @@ private slots:
         sim.unit().armed = true;
         VtProcess copy;
         copy.setEnv(QStringLiteral("VANTRELL_COM1"), sim.portName());
-        copy.setEnv(QStringLiteral("DISPLAY"), x.display);
-        copy.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        x.showHere(copy);
         copy.setAnswers({QStringLiteral("busy talking\tYes"), QStringLiteral("No")});
         copy.start({QStringLiteral("N=2")});
         QVERIFY(copy.waitStarted());
