@@ -2,8 +2,9 @@
 # the Debian packages whose tools are missing, never removing or replacing a
 # package that is there, and builds into one configuration of a build folder.
 
-# What building and running need.
-VT_PACKAGES="cmake ninja-build g++ pkgconf qt6-base-dev qt6-serialport-dev libxlsxwriter-dev libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us fonts-dejavu-core fontconfig"
+# What building and running need (the tests built with the program include
+# one private header of Qt's platform layer: qt6-base-private-dev).
+VT_PACKAGES="cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-private-dev qt6-serialport-dev libxlsxwriter-dev libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us fonts-dejavu-core fontconfig"
 
 # What only the tests need: clang and its sanitizer and fuzzer runtimes for
 # the sanitizer tree and the fuzzers, LibreOffice Calc to recompute a saved

@@ -345,3 +345,76 @@ QWidget *scrollingBody(QWidget *window)
 }
 
 } // namespace vt::screenfit
+
+// --- a minimising carried out after the window was brought back -------------
+
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+namespace vt::windowstate {
+
+namespace {
+
+class LateMinimise : public QObject {
+public:
+    explicit LateMinimise(QWidget *window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::WindowStateChange)
+            return false;
+        if (watched == window_ && !event->spontaneous()) {
+            // The program's own request.
+            const Qt::WindowStates was = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+            if (window_->windowState() & Qt::WindowMinimized) {
+                asked_ = true;
+                broughtBack_ = false;
+                watchHandle();
+            } else if (asked_ && (was & Qt::WindowMinimized)) {
+                broughtBack_ = true;
+            }
+        } else if (watched == handle_ && event->spontaneous()) {
+            // What the window manager has done: the first report after the
+            // request is the request carried out (or refused).
+            const bool late = asked_ && broughtBack_ && (handle_->windowStates() & Qt::WindowMinimized);
+            asked_ = broughtBack_ = false;
+            if (late)
+                // After the widget has taken the new state in.
+                QTimer::singleShot(0, window_, [w = window_] {
+                    if (w->windowState() & Qt::WindowMinimized)
+                        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+                });
+        }
+        return false;
+    }
+
+private:
+    void watchHandle()
+    {
+        QWindow *h = window_->windowHandle();
+        if (!h || h == handle_)
+            return;
+        if (handle_)
+            handle_->removeEventFilter(this);
+        handle_ = h;
+        handle_->installEventFilter(this);
+    }
+
+    QWidget *window_;
+    QPointer<QWindow> handle_;
+    bool asked_ = false;       // minimising asked for, not yet reported done
+    bool broughtBack_ = false; // and brought back since
+};
+
+} // namespace
+
+void bringBackFromLateMinimise(QWidget *window)
+{
+    static const char *const watched = "vtLateMinimiseWatched";
+    if (!window || window->property(watched).toBool())
+        return;
+    window->setProperty(watched, true);
+    new LateMinimise(window);
+}
+
+} // namespace vt::windowstate

@@ -120,6 +120,17 @@ void fitEveryWindow();
 QWidget *scrollingBody(QWidget *window);
 } // namespace screenfit
 
+// A window the program minimises and soon brings back (an export does both
+// within moments) may be minimised by the window manager only after it was
+// brought back, when the window manager was kept from running meanwhile: it
+// carries out requests in the order they came, and bringing back a window
+// it has not minimised yet asks it for nothing. Watched by this, such a
+// window is brought back again when that late minimising comes. A window
+// the user minimises, or the program minimises and leaves so, stays so.
+namespace windowstate {
+void bringBackFromLateMinimise(QWidget *window);
+} // namespace windowstate
+
 // Menu items by name and toolbar buttons by key, under a window.
 QAction *menuItem(QWidget *root, const QString &name);
 QAction *toolButton(QWidget *root, const QString &key);

@@ -107,6 +107,8 @@ frmMDI::frmMDI()
     buildBars();
     buildPopup();
     showDebugMenu(SoftDebugSee);
+    // An export minimises it and brings it back within moments.
+    windowstate::bringBackFromLateMinimise(this);
 }
 
 frmMDI::~frmMDI() = default;

@@ -44,6 +44,9 @@ public:
 
     bool running() const { return xvfb_ > 0; }
     bool managed() const { return wm_ > 0; }
+    // The window manager's process, while it runs (a test may hold it up, as
+    // a busy machine does).
+    pid_t windowManager() const { return wm_; }
     // Xvfb or openbox is not installed: the one reason to skip what needs them.
     bool missing() const { return missing_; }
     QString why() const { return why_; }

@@ -1,6 +1,8 @@
 // A test program whose functions throw, run by tst_harness: each exception
 // fails only the function (or data row) it reached, and the program goes on.
-// Not a test of its own: it is meant to fail.
+// Not a test of its own: it is meant to fail. It is built twice, with each of
+// the mains test programs use: QTEST_GUILESS_MAIN, and QTEST_MAIN (with
+// HARNESS_WIDGETS), which most of them use.
 #include <QTest>
 
 #include <stdexcept>
@@ -47,5 +49,9 @@ private slots:
     void passesLast() { QVERIFY(true); }
 };
 
+#ifdef HARNESS_WIDGETS
+QTEST_MAIN(HarnessThrows)
+#else
 QTEST_GUILESS_MAIN(HarnessThrows)
+#endif
 #include "harness_throws.moc"

@@ -12,11 +12,19 @@ class TestHarness : public QObject {
     Q_OBJECT
 
 private slots:
+    // The same throwing functions under each main the test programs use.
+    void exceptionFailsOnlyItsFunction_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("QTEST_GUILESS_MAIN") << QStringLiteral(VT_HARNESS_THROWS);
+        QTest::newRow("QTEST_MAIN") << QStringLiteral(VT_HARNESS_THROWS_WIDGETS);
+    }
     void exceptionFailsOnlyItsFunction()
     {
+        QFETCH(QString, program);
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(VT_HARNESS_THROWS), {});
+        p.start(program, {});
         QVERIFY2(p.waitForFinished(120000), "the program whose functions throw did not end");
         const QString out = QString::fromUtf8(p.readAll());
         // Shown set off, so that its own result lines are not read as this test's.

@@ -3,12 +3,16 @@
 
 #include "common/errorof.h"
 #include "common/portholder.h"
+#include "common/timing.h"
 #include "platform/errors.h"
 #include "platform/portmap.h"
 #include "platform/serialport.h"
 #include "sim/kt4sim.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -17,9 +21,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -46,6 +54,88 @@ protected:
         return true;
     }
 };
+
+// The descriptor this process holds open on `device` (the control's own),
+// found among its open files; -1 when there is none.
+int descriptorOf(const QString &device)
+{
+    struct stat d {};
+    if (::stat(QFile::encodeName(device).constData(), &d) != 0)
+        return -1;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : fds.entryList(QDir::Files | QDir::System)) {
+        struct stat s {};
+        if (::stat(QFile::encodeName(fds.filePath(name)).constData(), &s) == 0 && S_ISCHR(s.st_mode)
+            && s.st_rdev == d.st_rdev)
+            return name.toInt();
+    }
+    return -1;
+}
+
+// Waits, without letting the event loop run (so the serial library reads
+// nothing), until the system holds at least `n` bytes for the port behind
+// `fd`. The bound only keeps a lost byte from hanging the test.
+bool systemHolds(int fd, int n)
+{
+    for (const QDeadlineTimer bound(60000); !bound.hasExpired(); ::usleep(1000)) {
+        int held = 0;
+        if (::ioctl(fd, FIONREAD, &held) != 0)
+            return false;
+        if (held >= n)
+            return true;
+    }
+    return false;
+}
+
+// Takes a lock file away, from a thread of its own, the moment this process
+// first opens it after the watch began. A control that finds the device
+// locked looks into the lock only after its own attempt to make one failed:
+// the lock then goes while the control is deciding about it.
+class LockTakenAway {
+public:
+    explicit LockTakenAway(const QString &lock) : lock_(QFile::encodeName(lock))
+    {
+        notify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (notify_ < 0 || ::inotify_add_watch(notify_, lock_.constData(), IN_OPEN) < 0 || ::pipe(stop_) != 0)
+            return;
+        thread_ = std::thread([this] {
+            pollfd watch[2] = {{notify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            while (::poll(watch, 2, -1) < 0 && errno == EINTR) {
+            }
+            if (watch[0].revents & POLLIN && ::unlink(lock_.constData()) == 0)
+                removed_ = true;
+        });
+    }
+    LockTakenAway(const LockTakenAway &) = delete;
+    LockTakenAway &operator=(const LockTakenAway &) = delete;
+    ~LockTakenAway()
+    {
+        stop();
+        for (int fd : {notify_, stop_[0], stop_[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    // Ends the watch; true when the lock was taken away.
+    bool stop()
+    {
+        if (thread_.joinable()) {
+            (void)!::write(stop_[1], "x", 1);
+            thread_.join();
+        }
+        return removed_;
+    }
+
+private:
+    QByteArray lock_;
+    int notify_ = -1;
+    int stop_[2] = {-1, -1};
+    std::atomic<bool> removed_ = false;
+    std::thread thread_;
+};
+
+// How long a control waits for the program whose lock it found to open the
+// device or take its lock away.
+constexpr qint64 kLockSettleMs = 2000;
 
 } // namespace
 
@@ -258,47 +348,70 @@ private slots:
     // device of the same name (a pseudo-terminal's number, given again as
     // soon as the old one is gone) by a program that has let go of that
     // device is taken over, once that program has had a moment to take it
-    // away itself.
+    // away itself. A lock its program takes away while the control waits on
+    // it leaves the device free.
     void lockOfARunningProgram_data()
     {
         QTest::addColumn<bool>("hasDevice");
         QTest::addColumn<bool>("olderThanDevice");
+        QTest::addColumn<bool>("goesAway");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("made for an earlier device, let go of") << false << true << true;
-        QTest::newRow("made for an earlier device, this one open") << true << true << false;
-        QTest::newRow("made for this device, about to open it") << false << false << false;
+        QTest::newRow("made for an earlier device, let go of") << false << true << false << true;
+        QTest::newRow("made for an earlier device, this one open") << true << true << false << false;
+        QTest::newRow("made for this device, about to open it") << false << false << false << false;
+        QTest::newRow("made for this device, taken away during the wait") << false << false << true << true;
     }
     void lockOfARunningProgram()
     {
         QFETCH(bool, hasDevice);
         QFETCH(bool, olderThanDevice);
+        QFETCH(bool, goesAway);
         QFETCH(bool, opens);
         const QString dev = sim_.portName();
         const QString lock = serialLockFile(dev);
         QVERIFY(!lock.isEmpty());
         const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock); });
-        vttest::PortHolder holder(dev, hasDevice ? vttest::PortHolder::Device : vttest::PortHolder::LockOnly);
-        QVERIFY(holder.held);
-        if (olderThanDevice) {
-            // The device comes to be (its status changes) after the lock was
-            // made: the lock is dated a second before that.
-            struct stat d {};
-            const QByteArray devPath = QFile::encodeName(dev);
-            QVERIFY(::stat(devPath.constData(), &d) == 0 && ::chmod(devPath.constData(), d.st_mode & 07777) == 0);
-            QVERIFY(::stat(devPath.constData(), &d) == 0);
-            const timespec times[2] = {{d.st_ctim.tv_sec - 1, 0}, {d.st_ctim.tv_sec - 1, 0}};
-            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), times, 0) == 0);
-        }
-        CommControl c;
-        const int rc = errorOf([&] { c.setPortOpen(true); });
-        QCOMPARE(rc, opens ? 0 : 8005);
-        QCOMPARE(c.PortOpen(), opens);
-        if (!opens) {
-            // The other program's lock is left as it was.
-            QFile f(lock);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readLine().trimmed().toLongLong(), qint64(holder.child));
-        }
+        // A lock taken away that still kept the device counts only when the
+        // control came back before its wait on the lock could have run out:
+        // the lock may have gone too late for it.
+        vt::test::untilConclusive(
+            [&](bool &conclusive) {
+                vttest::PortHolder holder(dev, hasDevice ? vttest::PortHolder::Device : vttest::PortHolder::LockOnly);
+                QVERIFY(holder.held);
+                if (olderThanDevice) {
+                    // The device comes to be (its status changes) after the lock was
+                    // made: the lock is dated a second before that.
+                    struct stat d {};
+                    const QByteArray devPath = QFile::encodeName(dev);
+                    QVERIFY(::stat(devPath.constData(), &d) == 0 && ::chmod(devPath.constData(), d.st_mode & 07777) == 0);
+                    QVERIFY(::stat(devPath.constData(), &d) == 0);
+                    const timespec times[2] = {{d.st_ctim.tv_sec - 1, 0}, {d.st_ctim.tv_sec - 1, 0}};
+                    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(lock).constData(), times, 0) == 0);
+                }
+                std::optional<LockTakenAway> takenAway;
+                if (goesAway)
+                    takenAway.emplace(lock);
+                CommControl c;
+                QElapsedTimer took;
+                took.start();
+                const int rc = errorOf([&] { c.setPortOpen(true); });
+                if (goesAway) {
+                    const bool lateToTell = took.elapsed() >= kLockSettleMs;
+                    QVERIFY2(takenAway->stop(), "the control never looked into the lock");
+                    if (rc != 0 && lateToTell)
+                        return;
+                }
+                conclusive = true;
+                QCOMPARE(rc, opens ? 0 : 8005);
+                QCOMPARE(c.PortOpen(), opens);
+                if (!opens) {
+                    // The other program's lock is left as it was.
+                    QFile f(lock);
+                    QVERIFY(f.open(QIODevice::ReadOnly));
+                    QCOMPARE(f.readLine().trimmed().toLongLong(), qint64(holder.child));
+                }
+            },
+            5, [&lock] { QFile::remove(lock); });
     }
 
     // A port opened through a link (a /dev/serial/by-id name) lets go of its
@@ -564,6 +677,43 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return in.size() >= all.size(); }, 20000));
         QCOMPARE(in.size(), all.size());
         QVERIFY(in == all);
+    }
+
+    // What the system holds for the port and the serial library has not
+    // read yet (its read notice waits in the event loop, which has not run
+    // since the text came) is taken at once and handed on, after what is
+    // being gathered and in order: a wait about to conclude that nothing
+    // came sees what did.
+    void takeArrivedTakesWhatTheSystemHolds()
+    {
+        CommControl c;
+        c.setRThreshold(1);
+        c.setGather(600000, [] { return true; });
+        c.setPortOpen(true);
+        QVERIFY(sim_.waitForPeer(true));
+        const int fd = descriptorOf(c.deviceName());
+        QVERIFY(fd >= 0);
+        QStringList events;
+        connect(&c, &CommControl::OnComm, this, [&] {
+            if (c.CommEvent() == commEvReceive)
+                events.append(c.Input());
+        });
+        QVERIFY(!c.takeArrived());
+
+        sim_.sendRaw("Shot 1 812\r\n");
+        QVERIFY(systemHolds(fd, 12));
+        QVERIFY(c.takeArrived());
+        QCOMPARE(events, QStringList{QStringLiteral("Shot 1 812\r\n")});
+
+        // The start of a line, gathered; its end only in the system's buffer.
+        events.clear();
+        sim_.sendRaw("DAT");
+        QVERIFY(QTest::qWaitFor([&] { return c.InBufferCount() == 3; }, 5000));
+        sim_.sendRaw(">1\r\n");
+        QVERIFY(systemHolds(fd, 4));
+        QVERIFY(c.takeArrived());
+        QCOMPARE(events, QStringList{QStringLiteral("DAT>1\r\n")});
+        QCOMPARE(c.InBufferCount(), 0);
     }
 
     void farEndGoneClosesPort()

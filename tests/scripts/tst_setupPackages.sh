@@ -50,7 +50,7 @@ STUB
 chmod +x "$base"/*
 
 tools="cmake ninja g++ pkg-config fc-list clang++ pdftotext pdfinfo Xvfb openbox xdotool"
-libs="qt6-base-dev qt6-serialport-dev libxlsxwriter-dev libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us fonts-dejavu-core"
+libs="qt6-base-dev qt6-base-private-dev qt6-serialport-dev libxlsxwriter-dev libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us fonts-dejavu-core"
 
 # setup NAME: a fresh machine with every tool there and every library installed.
 setup() {

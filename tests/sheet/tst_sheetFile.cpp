@@ -2,7 +2,9 @@
 // the file caches formula results for other programs; bad files and
 // unwritable folders fail cleanly with 1004.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -20,6 +22,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 #include <unistd.h>
 #include <zip.h>
 
@@ -81,14 +84,52 @@ void writeZip(const QString &file, const QList<QPair<QByteArray, QByteArray>> &e
 }
 
 
+// What the processes of a process group have had of the machine so far, by
+// thread: its time on a processor and its time waiting for one, in ns, from
+// the kernel's schedstat. Empty where the kernel keeps no such count.
+QHash<QString, std::pair<qint64, qint64>> groupThreads(pid_t group)
+{
+    QHash<QString, std::pair<qint64, qint64>> threads;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit())
+            continue;
+        QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold blanks.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 3 || fields[2].toLongLong() != group)
+            continue;
+        const QDir tasks(proc.filePath(pid + QStringLiteral("/task")));
+        for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile sched(tasks.filePath(tid + QStringLiteral("/schedstat")));
+            if (!sched.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> counts = sched.readAll().trimmed().split(' ');
+            if (counts.size() >= 2)
+                threads.insert(pid + u'/' + tid, {counts[0].toLongLong(), counts[1].toLongLong()});
+        }
+    }
+    return threads;
+}
+
 // A headless LibreOffice converting `file` into `outDir` with a profile of its
 // own, whose one setting is when Calc recalculates formulas on loading an
 // .xlsx (0 always, 1 never). LibreOffice starts helper processes of its own:
 // it runs in a process group of its own, so that one that hangs is ended
-// whole. A conversion that does not finish within its bound fails the test
-// and says so; the bound leaves room for a busy machine and fits in the time
-// ctest gives this program.
-constexpr int kOfficeMs = 180000;
+// whole.
+//
+// A busy machine stretches a conversion as far as it keeps LibreOffice
+// waiting for a processor (two minutes and more at eight busy processes per
+// core, for some ten seconds of processor time): how long it takes says
+// nothing. It is ended as hung, and the test fails, by what it was given
+// and did: when it has used many times the processor time a conversion
+// takes, or when for two minutes it has neither run nor waited to run (it
+// waits for something that does not come).
+constexpr qint64 kOfficeCpuMs = 180000;
+constexpr qint64 kOfficeIdleMs = 120000;
 
 void convertWithOffice(const QString &office, const QString &profile, int recalcMode, const QString &filter,
                        const QString &outDir, const QString &file)
@@ -110,16 +151,46 @@ void convertWithOffice(const QString &office, const QString &profile, int recalc
     p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start(office, {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                      QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), outDir, file});
-    QVERIFY2(p.waitForStarted(kOfficeMs), qPrintable(p.errorString()));
+    QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
     const pid_t group = pid_t(p.processId());
-    const bool finished = p.waitForFinished(kOfficeMs);
+    // Each thread's counts as last read; a thread seen first counts from 0.
+    QHash<QString, std::pair<qint64, qint64>> seen;
+    qint64 cpuNs = 0;
+    QElapsedTimer idle, took, interval;
+    idle.start();
+    took.start();
+    interval.start();
+    QString hung;
+    while (!p.waitForFinished(500)) {
+        const qint64 passedNs = interval.nsecsElapsed();
+        interval.restart();
+        const QHash<QString, std::pair<qint64, qint64>> now = groupThreads(group);
+        qint64 ran = 0, waited = 0;
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            const std::pair<qint64, qint64> before = seen.value(it.key(), {0, 0});
+            ran += qMax<qint64>(0, it->first - before.first);
+            waited += qMax<qint64>(0, it->second - before.second);
+        }
+        seen = now;
+        cpuNs += ran;
+        // A thread woken now and then (a timer) is no progress: a hundredth
+        // of the time that passed is.
+        if (now.isEmpty() || (ran + waited) * 100 >= passedNs)
+            idle.restart();
+        if (cpuNs >= kOfficeCpuMs * 1000000)
+            hung = QStringLiteral("used %1 s of processor time").arg(cpuNs / 1000000000);
+        else if (idle.elapsed() >= kOfficeIdleMs)
+            hung = QStringLiteral("neither ran nor waited to run for %1 s").arg(idle.elapsed() / 1000);
+        if (!hung.isEmpty())
+            break;
+    }
     // Whatever it left running goes with it.
     ::kill(-group, SIGKILL);
-    if (!finished) {
+    if (!hung.isEmpty()) {
         p.waitForFinished(10000);
-        QFAIL(qPrintable(QStringLiteral("LibreOffice did not finish converting %1 within %2 s and was ended; it said: %3")
-                             .arg(file)
-                             .arg(kOfficeMs / 1000)
+        QFAIL(qPrintable(QStringLiteral("LibreOffice %1 converting %2 (%3 s in all) and was ended; it said: %4")
+                             .arg(hung, file)
+                             .arg(took.elapsed() / 1000)
                              .arg(QString::fromUtf8(p.readAllStandardError()))));
     }
 }

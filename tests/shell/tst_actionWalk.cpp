@@ -21,12 +21,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include "common/inprocess.h"
 #include "editor/frmDocument.h"
@@ -372,6 +377,25 @@ QAccessibleInterface *accessibleItem(QWidget *menu, QAction *item)
     return nullptr;
 }
 
+// What an assistive tool hears of menu items while it listens: each change
+// of a description, with the item it concerns and the description then.
+struct HeardChange {
+    QObject *item = nullptr;
+    QString description;
+};
+QList<HeardChange> &heardChanges()
+{
+    static QList<HeardChange> heard;
+    return heard;
+}
+void hearChange(QAccessibleEvent *event)
+{
+    if (event->type() != QAccessible::DescriptionChanged)
+        return;
+    QAccessibleInterface *item = event->accessibleInterface();
+    heardChanges().append({event->object(), item ? item->text(QAccessible::Description) : QString()});
+}
+
 // Every item of a shown menu that is off, greyed or hidden (Qt disables what
 // it hides, and assistive tools list it as greyed), and every toolbar button
 // and format field that is greyed, with the reason it gives. A menu item that
@@ -569,8 +593,24 @@ private slots:
                     }
                 }
             }
-            // A reason that comes and goes with the CFile: Edit > Copy.
+            // A reason that comes and goes with the CFile: Edit > Copy. A tool
+            // that listens hears each new reason as it comes, and nothing
+            // when the reason stays.
+            // Qt hands out these events only while a tool is there, as the
+            // platform says: here one is, and it listens.
             QAccessibleInterface *copy = accessibleItem(mdi->mnuEdit, mdi->mnuEditCopy);
+            QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+            if (!platform) {
+                wrong << QStringLiteral("the platform has no accessibility to switch on");
+                return;
+            }
+            const bool wasActive = platform->isActive();
+            const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(hearChange);
+            platform->setActive(true);
+            const auto restore = qScopeGuard([platform, wasActive, before] {
+                platform->setActive(wasActive);
+                QAccessible::installUpdateHandler(before);
+            });
             const struct {
                 CFileState state;
                 QString reason;
@@ -578,14 +618,26 @@ private slots:
                 {CFileState::TextNoSelection, QStringLiteral("Needs selected text in the CFile.")},
                 {CFileState::TextSelected, QString()},
                 {CFileState::None, QStringLiteral("Needs an open CFile: File > New or File > Open.")},
+                {CFileState::None, QStringLiteral("Needs an open CFile: File > New or File > Open.")},
             };
             for (const auto &step : steps) {
+                const QString was = copy ? copy->text(QAccessible::Description) : QString();
+                heardChanges().clear();
                 enterState(mdi, step.state);
                 refreshFor(step.state);
                 QCoreApplication::processEvents();
                 const QString heard = copy ? copy->text(QAccessible::Description) : QStringLiteral("(no item)");
                 if (heard != step.reason || (copy && copy->state().disabled != !step.reason.isEmpty()))
                     wrong << QStringLiteral("Edit > Copy in CFile state %1: \"%2\"").arg(int(step.state)).arg(heard);
+                QStringList told;
+                for (const HeardChange &change : std::as_const(heardChanges()))
+                    if (change.item == mdi->mnuEditCopy)
+                        told << u'"' + change.description + u'"';
+                const bool changed = was != step.reason;
+                if (changed ? told.value(told.size() - 1) != u'"' + step.reason + u'"' : !told.isEmpty())
+                    wrong << QStringLiteral("Edit > Copy in CFile state %1, from \"%2\": a listening tool heard [%3]")
+                                 .arg(int(step.state))
+                                 .arg(was, told.join(QStringLiteral(", ")));
             }
             enterState(mdi, CFileState::Empty);
         }));

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 #include "common/files.h"
@@ -373,6 +375,45 @@ private slots:
         XServer::activateAsUser(mdi);
         QVERIFY(QTest::qWaitForWindowActive(mdi, kScreenMs));
         // The window manager may still be drawing it back from its icon.
+        QVERIFY2(QTest::qWaitFor([&] { return atRest(mdi); }, kScreenMs),
+                 qPrintable(rectText(XServer::frameOnScreen(mdi))));
+    }
+
+    // A window manager held up past the export (a busy machine keeps it
+    // from running) carries out the export's minimising of the main window
+    // only after the export has brought the main window back: the main
+    // window still ends on the screen, beside the workbook.
+    void mainWindowComesBackFromALateMinimise()
+    {
+        using vttest::XServer;
+        frmMDI *mdi = frmMDI::get();
+        mdi->showNormal();
+        settle();
+        vttest::seedTemplate();
+        vttest::unitsAsReported();
+        if (!ActiveForm())
+            CreateNewCFile();
+        XlSes.ExpExcXLog = true;
+        ActiveForm()->rtfText->SetText(vttest::shotLines(6, 1, 3));
+        const pid_t wm = xserver->windowManager();
+        QVERIFY(wm > 0);
+        QVERIFY(::kill(wm, SIGSTOP) == 0);
+        const auto resume = qScopeGuard([wm] { ::kill(wm, SIGCONT); });
+        expExcel(3, 2, 4, 5);
+        QCoreApplication::processEvents();
+        QVERIFY(::kill(wm, SIGCONT) == 0);
+        QVERIFY(xlApp);
+        QWidget *sheet = xlApp->window();
+        QVERIFY(sheet);
+        settle();
+        QVERIFY2(QTest::qWaitFor([&] { return XServer::viewable(sheet) && XServer::viewable(mdi); }, kScreenMs),
+                 qPrintable(QStringLiteral("workbook %1, main window %2 (state %3)")
+                                .arg(XServer::viewable(sheet) ? "on the screen" : "not on the screen")
+                                .arg(XServer::viewable(mdi) ? "on the screen" : "not on the screen")
+                                .arg(int(mdi->windowState()))));
+        vttest::resetExport();
+        XServer::activateAsUser(mdi);
+        QVERIFY(QTest::qWaitForWindowActive(mdi, kScreenMs));
         QVERIFY2(QTest::qWaitFor([&] { return atRest(mdi); }, kScreenMs),
                  qPrintable(rectText(XServer::frameOnScreen(mdi))));
     }
