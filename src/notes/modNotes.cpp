@@ -252,12 +252,12 @@ void NotesReader::read()
     bool skipping = false;
     QString key8;
     // The sections stored, where they stood in the file; a later system note
-    // under a taken key takes the earlier one's place, which is then dropped.
+    // under a taken key takes the earlier one's place, and the earlier one's
+    // lines are kept as lines that are no note.
     struct Stored {
         int first;
         int last;
         NotesPiece piece;
-        bool dropped = false;
     };
     QList<Stored> stored;
     auto store = [&] {
@@ -267,7 +267,7 @@ void NotesReader::read()
         if (taken && under == key)
             for (Stored &r : stored)
                 if (r.piece.key == key)
-                    r.dropped = true;
+                    r.piece = {};
         stored.append({sectionFirst, sectionLast, {under, under + section.mid(8), {}, under == key}});
     };
     auto readLine = [&](QString &line) {
@@ -352,10 +352,8 @@ void NotesReader::read()
     for (Stored &r : stored) {
         if (r.first > at)
             f_.pieces.append({{}, {}, linesOf(at, r.first - 1), true});
-        if (!r.dropped) {
-            r.piece.text = linesOf(r.first, r.last);
-            f_.pieces.append(r.piece);
-        }
+        r.piece.text = linesOf(r.first, r.last);
+        f_.pieces.append(r.piece);
         at = r.last + 1;
     }
     if (at < raw.size())

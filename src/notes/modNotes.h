@@ -86,7 +86,7 @@ private:
 
 // One piece of the notes file as read, in file order: a section stored as a
 // note, or lines that are no note (before the first section, sections the
-// reader could not take).
+// reader could not take, an earlier section under a taken system key).
 struct NotesPiece {
     QString key;        // empty: lines that are no note
     QString entry;      // the entry the section gave when read

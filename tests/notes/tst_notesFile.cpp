@@ -177,8 +177,10 @@ private slots:
 
     // Two sections under one key (a file edited by hand, or two merged): a
     // user note moves to the next free number of its section, a system note
-    // keeps the later text; one box says what became of them, and saving
-    // writes every kept section under its own key.
+    // keeps the later text; one box says what became of them. Saving writes
+    // every kept section under its own key and keeps the earlier system
+    // section's lines in the file, where the later one now stands: read
+    // again, the file gives the same notes.
     void duplicateKeys()
     {
         frmTip *tip = loadTip(crlf(QStringLiteral("<_1.0.0.0_>\n<:sys:>\nolder\n<_1.0.0.1_>\n<:u1:>\nmine\n"
@@ -200,11 +202,12 @@ private slots:
 
         tip->seeXNots(1, 0, 0, 0, 0, 0);
         tip->savNots();
-        const QByteArray saved = vttest::readNotes();
-        for (const char *line : {"<_1.0.0.0_>\r\n<:sys2:>\r\nnewer\r\n", "<_1.0.0.1_>\r\n<:u1:>\r\nmine\r\n",
-                                 "<_1.0.0.2_>\r\n<:u2:>\r\nalso mine\r\n"})
-            QVERIFY2(saved.contains(line), saved.constData());
-        QVERIFY(!saved.contains("older"));
+        QCOMPARE(vttest::readNotes(), QByteArray("<_1.0.0.0_>\r\n<:sys:>\r\nolder\r\n<_1.0.0.0_>\r\n<:sys2:>\r\nnewer\r\n"
+                                                 "<_1.0.0.1_>\r\n<:u1:>\r\nmine\r\n<_1.0.0.2_>\r\n<:u2:>\r\nalso mine\r\n"));
+        const QStringList before = {tip->Notes.item(1), tip->Notes.item(2), tip->Notes.item(3)};
+        tip = loadTip(vttest::readNotes());
+        QCOMPARE(QStringList({tip->Notes.item(1), tip->Notes.item(2), tip->Notes.item(3)}), before);
+        QCOMPARE(tip->Notes.count(), 3);
     }
 
     void emptyLastSectionIsStored()
