@@ -123,8 +123,9 @@ public:
     QString notesPath() const;
     // The store in the file's format.
     QString notesText();
-    // What a save writes: the store in the form of the file it was read
-    // from (notesFileBytes in modNotes).
+    // What a save writes without other writers: the store in the form of
+    // the file as this copy read or last wrote it (notesFileBytes in
+    // modNotes).
     QByteArray notesFileBytes() const;
 
     // --- the window ---
@@ -186,8 +187,15 @@ private:
     void countShown();
     void countClosed();
     bool shownCounted_ = false;
-    // The notes file as read.
+    // The notes file as this copy read it or last wrote it: what its own
+    // changes are measured against at the next save.
     NotesFile notesFile_;
+    // Writes the store into the notes file as it is on disk now: this
+    // copy's own changes since notesFile_ merged into it, every other note
+    // and line kept. `moved` gets this copy's notes that went under another
+    // key. On success notesFile_ is the file as written.
+    enum class NotesSaved { Written, Failed, Cancelled };
+    NotesSaved writeNotesFile(const QString &path, QHash<QString, QString> &moved);
 };
 
 } // namespace vt

@@ -7,6 +7,7 @@
 #include "platform/conversions.h"
 #include "platform/ctlcolor.h"
 #include "platform/errors.h"
+#include "platform/filesave.h"
 #include "platform/msgbox.h"
 #include "platform/progfolder.h"
 #include "platform/settings.h"
@@ -36,7 +37,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -410,34 +410,156 @@ QString frmTip::notesText()
 
 QByteArray frmTip::notesFileBytes() const { return vt::notesFileBytes(notesFile_, Notes); }
 
+namespace {
+
+// How long a save waits for another copy to finish writing the notes file
+// before it asks whether to wait on.
+constexpr int kLockWaitMs = 10000;
+// Rounds of questions about notes changed both here and in the file. The
+// file is read again after each round (it was free for others meanwhile),
+// and a note changed there once more is asked about again.
+constexpr int kAskRounds = 4;
+
+// The text between a reference line's marks.
+QString refOf(const QString &entry)
+{
+    const qsizetype q1 = entry.indexOf(QStringLiteral("<:"), 8);
+    const qsizetype q2 = q1 >= 0 ? entry.indexOf(QStringLiteral(":>"), q1 + 2) : -1;
+    return q2 >= 0 ? entry.mid(q1 + 2, q2 - q1 - 2) : QString();
+}
+
+// Asks which version of a note that this copy and the file both changed is
+// to stay; the default keeps the file's. True takes this copy's.
+bool askClash(const NoteClash &c, const QString &path)
+{
+    int p[4];
+    partsOf(c.key, p);
+    const QString note = QStringLiteral("rUvuzu {") + noteKeyText(p[0], p[1], p[2], p[3]) + u'}';
+    const QString since = QStringLiteral(" the rUvuzu file since this copy of Vantrell last read or saved it "
+                                         "(another copy has, or someone by hand), and you have ");
+    QString text;
+    if (c.base.isEmpty())
+        text = note + QStringLiteral(" has been added to") + since + QStringLiteral("added it here too.");
+    else if (c.file.isEmpty())
+        text = note + QStringLiteral(" has been deleted from") + since + QStringLiteral("changed it here.");
+    else if (c.mine.isEmpty())
+        text = note + QStringLiteral(" has been changed in") + since + QStringLiteral("deleted it here.");
+    else
+        text = note + QStringLiteral(" has been changed in") + since + QStringLiteral("changed it here too.");
+    text += kCrLf + kCrLf;
+    if (!c.file.isEmpty())
+        text += QStringLiteral("In the file: ") + refOf(c.file) + kCrLf;
+    if (!c.mine.isEmpty())
+        text += QStringLiteral("Yours: ") + refOf(c.mine) + kCrLf;
+    text += kCrLf;
+    if (c.mine.isEmpty())
+        text += QStringLiteral("Delete it from the file?");
+    else if (c.file.isEmpty())
+        text += QStringLiteral("Put yours back into the file?");
+    else
+        text += QStringLiteral("Replace the file's with yours?");
+    text += QStringLiteral(" No keeps the file's.") + kCrLf + kCrLf + path;
+    return MsgBox(text, vbYesNo | vbExclamation | vbDefaultButton2 | vbSystemModal | vbMsgBoxSetForeground) == vbYes;
+}
+
+} // namespace
+
+frmTip::NotesSaved frmTip::writeNotesFile(const QString &path, QHash<QString, QString> &moved)
+{
+    NotesSta &s = NotesState;
+    // The answers given, each for the file's version of the note it was
+    // asked about.
+    struct Decided {
+        QString file;
+        bool mine;
+    };
+    QHash<QString, Decided> decided;
+    for (int round = 0;; ++round) {
+        // Copies sharing the folder read, merge and write one at a time, so
+        // that none writes over a note another has just saved.
+        NotesFileLock lock(path);
+        while (!lock.take(kLockWaitMs)) {
+            const QString text = QStringLiteral("Another copy of Vantrell is writing the rUvuzu file:") + kCrLf + path
+                + kCrLf + kCrLf + QStringLiteral("Retry waits for it again; Cancel leaves your rUvuzu changes unsaved.");
+            if (MsgBox(text, vbRetryCancel | vbExclamation | vbDefaultButton2 | vbSystemModal | vbMsgBoxSetForeground)
+                != vbRetry)
+                return NotesSaved::Cancelled;
+        }
+        // The file as it is now. One that is gone gets this copy's notes
+        // whole, as one never read does.
+        const QFileInfo info(path);
+        QByteArray bytes;
+        moved.clear();
+        QByteArray disk;
+        if (info.isFile()) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return NotesSaved::Failed;
+            disk = f.readAll();
+            if (f.error() != QFileDevice::NoError)
+                return NotesSaved::Failed;
+        }
+        if (!info.isFile() || (notesFile_.read && disk == notesFile_.bytes)) {
+            bytes = notesFileBytes();
+        } else {
+            const NotesFile now = readNotesFile(disk);
+            const NotesMerge merged = mergeNotes(notesFile_.store, Notes, now.store, [&decided](const NoteClash &c) {
+                const auto it = decided.constFind(c.key);
+                return it != decided.cend() && it->file == c.file ? int(it->mine) : -1;
+            });
+            if (!merged.undecided.isEmpty() && round < kAskRounds) {
+                // No other copy waits while the user decides.
+                lock.release();
+                for (const NoteClash &c : merged.undecided)
+                    decided.insert(c.key, {c.file, askClash(c, path)});
+                continue;
+            }
+            bytes = vt::notesFileBytes(now, merged.store);
+            moved = merged.moved;
+        }
+        // With no notes file yet there is nothing to keep a copy of.
+        if (chkBackup->isChecked() && info.exists()) {
+            QString name = path;
+            while (QFileInfo::exists(name)) {
+                ++s.BackupCount;
+                name = path.left(path.size() - 4) + Format(s.BackupCount, QStringLiteral("000")) + u'.' + path.right(3);
+            }
+            if (!QFile::copy(path, name))
+                return NotesSaved::Failed;
+        }
+        try {
+            writeWholeFile(path, bytes);
+        } catch (const RtError &) {
+            return NotesSaved::Failed;
+        }
+        notesFile_ = readNotesFile(bytes);
+        return NotesSaved::Written;
+    }
+}
+
 void frmTip::savNots()
 {
     NotesSta &s = NotesState;
     updNotEntry();
     const QString path = notesPath();
-    auto fail = [&] {
-        MsgBox(QStringLiteral("Error in saving rUvuzu file...!") + kCrLf + path, kBox);
+    QHash<QString, QString> moved;
+    const NotesSaved saved = writeNotesFile(path, moved);
+    if (saved != NotesSaved::Written) {
+        if (saved == NotesSaved::Failed)
+            MsgBox(QStringLiteral("Error in saving rUvuzu file...!") + kCrLf + path, kBox);
         s.StoreDirty = true;
-    };
-    // With no notes file yet there is nothing to keep a copy of.
-    if (chkBackup->isChecked() && QFileInfo::exists(path)) {
-        QString name = path;
-        while (QFileInfo::exists(name)) {
-            ++s.BackupCount;
-            name = path.left(path.size() - 4) + Format(s.BackupCount, QStringLiteral("000")) + u'.' + path.right(3);
-        }
-        if (!QFile::copy(path, name)) {
-            fail();
-            return;
-        }
-    }
-    // Written beside the old file and renamed over it, so that a failed write
-    // never leaves a truncated notes file.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(notesFileBytes()) < 0 || !out.commit()) {
-        fail();
         return;
     }
+    // This copy now holds the file as written, with the notes other copies
+    // saved into it; the note shown stays shown, under its new key if it
+    // moved.
+    Notes = notesFile_.store;
+    noteMax = std::max(noteMax, notesFile_.noteMax);
+    const int at = Notes.position(moved.value(s.NoteKey8, s.NoteKey8));
+    if (at > 0)
+        s.NoteIndex = int16_t(at);
+    else
+        s.NoteIndex = int16_t(std::clamp(int(s.NoteIndex), Notes.isEmpty() ? 0 : 1, Notes.count()));
     s.StoreNew = s.EntryDirty = s.StoreDirty = false;
     updNotBtns();
 }
@@ -456,6 +578,9 @@ void frmTip::seeNoNotsFile()
                    + resourcesFolder() + QStringLiteral("''"));
     Filling = was;
     updNotEntry();
+    // The explanation is no change of the user's: a notes file that turns
+    // up before the next save does not get it.
+    notesFile_.store = Notes;
     NotesState.NoteIndex = 1;
     NotesState.StoreDirty = false;
 }

@@ -2,10 +2,16 @@
 
 #include "platform/conversions.h"
 #include "platform/rtfwriter.h"
+#include "platform/waiting.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vt {
 
@@ -425,6 +431,127 @@ QByteArray notesFileBytes(const NotesFile &file, const NoteStore &store)
     if (file.bom && file.utf8)
         bytes.prepend("\xEF\xBB\xBF");
     return bytes;
+}
+
+NotesMerge mergeNotes(const NoteStore &base, const NoteStore &mine, const NoteStore &file,
+                      const std::function<int(const NoteClash &)> &decide)
+{
+    // A note as the file holds it: the note box gives its last line no line
+    // end, the file always does.
+    auto asWritten = [](QString entry) {
+        if (!entry.isEmpty() && !entry.endsWith(kCrLf))
+            entry += kCrLf;
+        return entry;
+    };
+    auto byKey = [&asWritten](const NoteStore &store) {
+        QHash<QString, QString> out;
+        for (int n = 1; n <= store.count(); ++n)
+            out.insert(store.item(n).left(8), asWritten(store.item(n)));
+        return out;
+    };
+    const QHash<QString, QString> was = byKey(base);
+    const QHash<QString, QString> now = byKey(file);
+    NotesMerge m;
+    m.store = file;
+    NoteStore &out = m.store;
+    // Where this copy's note goes when the file does not hold it: after the
+    // nearest note before it in this copy's order that the result holds,
+    // else first.
+    auto place = [&](int at, const QString &key, const QString &entry) {
+        if (out.replace(key, entry))
+            return;
+        for (int n = at - 1; n >= 1; --n) {
+            const QString before = mine.item(n).left(8);
+            if (out.insertAfter(m.moved.value(before, before), key, entry))
+                return;
+        }
+        out.insertBefore(1, key, entry);
+    };
+    // The first number of the key's section that no note here, in the file
+    // or in this copy holds; empty when all 99 are taken.
+    auto freeKey = [&](const QString &key) {
+        int p[4];
+        keyParts(key, p);
+        for (int d = 1; d <= 99; ++d) {
+            const QString k = noteKey8(p[0], p[1], p[2], d);
+            if (!out.contains(k) && !mine.contains(k) && !now.contains(k))
+                return k;
+        }
+        return QString();
+    };
+    auto clash = [&](const NoteClash &c) {
+        const int choice = decide ? decide(c) : -1;
+        if (choice < 0)
+            m.undecided.append(c);
+        return choice == 1;
+    };
+
+    // Notes this copy deleted.
+    for (int n = 1; n <= base.count(); ++n) {
+        const QString key = base.item(n).left(8);
+        if (mine.contains(key) || !now.contains(key))
+            continue;
+        if (now.value(key) == was.value(key) || clash({key, base.item(n), QString(), now.value(key)}))
+            out.remove(key);
+    }
+    // Notes this copy added or changed, in its own order.
+    for (int n = 1; n <= mine.count(); ++n) {
+        const QString entry = mine.item(n);
+        const QString key = entry.left(8);
+        const QString before = was.value(key);
+        const QString theirs = now.value(key);
+        if (asWritten(entry) == before || asWritten(entry) == theirs)
+            continue;
+        if (theirs == before) {
+            place(n, key, entry);
+            continue;
+        }
+        int p[4];
+        keyParts(key, p);
+        if (before.isEmpty() && p[3] >= 1) {
+            // Added here and there under one number: both stay.
+            const QString free = freeKey(key);
+            if (!free.isEmpty()) {
+                m.moved.insert(key, free);
+                out.insertAfter(key, free, free + entry.mid(8));
+                continue;
+            }
+        }
+        if (clash({key, before, entry, theirs}))
+            place(n, key, entry);
+    }
+    return m;
+}
+
+NotesFileLock::NotesFileLock(const QString &notesPath)
+{
+    // Beside the file the name leads to, so that copies reaching one notes
+    // file through a symbolic link lock the same folder.
+    const QFileInfo info(notesPath);
+    const QString folder = info.exists() ? QFileInfo(info.canonicalFilePath()).absolutePath() : info.absolutePath();
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+NotesFileLock::~NotesFileLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool NotesFileLock::take(int boundMs)
+{
+    if (fd_ < 0 || held_)
+        return true;
+    const int fd = fd_;
+    held_ = waiting::retry([fd] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }, boundMs, 10);
+    return held_;
+}
+
+void NotesFileLock::release()
+{
+    if (held_)
+        ::flock(fd_, LOCK_UN);
+    held_ = false;
 }
 
 } // namespace vt

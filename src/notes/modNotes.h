@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace vt {
 
@@ -133,6 +134,55 @@ NotesFile readNotesFile(const QByteArray &bytes);
 // or changed one in the file's line ends; a byte order mark stays. Without
 // a file read, every note in CR LF.
 QByteArray notesFileBytes(const NotesFile &file, const NoteStore &store);
+
+// One note this copy and the file have both changed since the file was read,
+// each its own way. An empty entry: deleted on that side (or, for the base,
+// not there yet).
+struct NoteClash {
+    QString key;
+    QString base;
+    QString mine;
+    QString file;
+};
+
+// The file's notes as they are now with this copy's own changes since it read
+// the file (base) written into them: its new, changed and deleted notes.
+// Every other note of the file stays as the file has it. A user note that
+// this copy and the file have each added under one key, with different
+// texts, keeps the file's there and this copy's moves to the first free
+// number of its section. Any other note that both changed is a clash, which
+// `decide` settles: 1 takes this copy's, 0 the file's, -1 not decided yet.
+struct NotesMerge {
+    NoteStore store;
+    // This copy's notes that moved to another key: old key to new.
+    QHash<QString, QString> moved;
+    // Clashes left undecided; the file's version stands for them.
+    QList<NoteClash> undecided;
+};
+NotesMerge mergeNotes(const NoteStore &base, const NoteStore &mine, const NoteStore &file,
+                      const std::function<int(const NoteClash &)> &decide);
+
+// Held by a copy while it reads, merges and writes the notes file, so that
+// copies sharing a program folder save one after the other. An flock on
+// the folder that holds the file: the file itself is replaced at each save,
+// so a lock on it would not outlast one. The kernel drops it with the
+// process, however that ends.
+class NotesFileLock {
+public:
+    explicit NotesFileLock(const QString &notesPath);
+    ~NotesFileLock();
+    NotesFileLock(const NotesFileLock &) = delete;
+    NotesFileLock &operator=(const NotesFileLock &) = delete;
+    // Takes the lock, waiting at most boundMs with the windows painted.
+    // True when held, and when the folder cannot be opened to lock at all
+    // (a save then goes on as it would without other copies).
+    bool take(int boundMs);
+    void release();
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+};
 
 // The bytes of the notes file as text: UTF-8 when they are valid UTF-8, else
 // code page 1252; utf8 tells which.
