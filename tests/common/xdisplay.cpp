@@ -74,15 +74,29 @@ bool XDisplay::xdotool(const QStringList &args, QString *out, int ms)
     return true;
 }
 
-bool XDisplay::keys(qint64 pid, const QStringList &keys)
+bool XDisplay::keys(qint64 pid, const QStringList &keys, const QString &window)
 {
     for (QDeadlineTimer until(120000); !until.hasExpired(); QTest::qWait(500))
-        if (keysOnce(pid, keys, until))
+        if (keysOnce(pid, keys, window, until))
             return true;
     return false;
 }
 
-bool XDisplay::keysOnce(qint64 pid, const QStringList &keys, const QDeadlineTimer &until)
+QString XDisplay::caption(qint64 pid, const QString &window)
+{
+    QString ids;
+    if (!xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), window},
+                 &ids, 10000))
+        return {};
+    QString name;
+    const QString id = ids.split(u'\n', Qt::SkipEmptyParts).value(0);
+    if (id.isEmpty() || !xdotool({QStringLiteral("getwindowname"), id}, &name, 10000))
+        return {};
+    return name.trimmed();
+}
+
+bool XDisplay::keysOnce(qint64 pid, const QStringList &keys, const QString &window, const QDeadlineTimer &until)
 {
     // No command runs past the whole try's end.
     const auto bound = [&until](int ms) { return int(std::clamp<qint64>(until.remainingTime(), 1, ms)); };
@@ -90,11 +104,11 @@ bool XDisplay::keysOnce(qint64 pid, const QStringList &keys, const QDeadlineTime
     // the next try looks again.
     QString ids;
     if (!xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral("Vantrell")},
+                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), window},
                  &ids, bound(10000)))
         return false;
-    const QString window = ids.split(u'\n', Qt::SkipEmptyParts).value(0);
-    if (window.isEmpty() || !xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}, nullptr, bound(10000)))
+    const QString id = ids.split(u'\n', Qt::SkipEmptyParts).value(0);
+    if (id.isEmpty() || !xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}, nullptr, bound(10000)))
         return false;
     for (const QString &k : keys)
         if (!xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), k}, nullptr, bound(10000)))

@@ -40,11 +40,15 @@ struct XDisplay {
     // or activated for a while: each try looks once and waits a bounded time
     // for the activation, and the keys go as soon as a try gets through,
     // within two minutes.
-    bool keys(qint64 pid, const QStringList &keys);
+    // `window` picks another of its windows by a part of its caption.
+    bool keys(qint64 pid, const QStringList &keys, const QString &window = QStringLiteral("Vantrell"));
+    // The caption of the program's visible window whose caption holds
+    // `window`; empty when it shows none.
+    QString caption(qint64 pid, const QString &window);
     ~XDisplay();
 
 private:
-    bool keysOnce(qint64 pid, const QStringList &keys, const QDeadlineTimer &until);
+    bool keysOnce(qint64 pid, const QStringList &keys, const QString &window, const QDeadlineTimer &until);
 };
 
 } // namespace vttest
