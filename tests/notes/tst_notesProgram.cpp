@@ -145,7 +145,7 @@ private slots:
         VtProcess copy;
         copy.setAnswers({QStringLiteral("Format Error\tNo")});
         copy.start();
-        QVERIFY(!copy.waitStarted(10000));
+        QVERIFY(!copy.waitStarted());
         QVERIFY(copy.waitFinished());
         QCOMPARE(copy.exitCode(), 0);
         const QList<Asked> asked = copy.asked();
@@ -173,7 +173,7 @@ private slots:
         VtProcess copy;
         copy.setAnswers({QStringLiteral("Format Error\tYes")});
         copy.start({QStringLiteral("N=1")});
-        QVERIFY(copy.waitStarted(10000));
+        QVERIFY(copy.waitStarted());
         copy.terminate();
         QVERIFY(copy.waitFinished());
         bool sawNote = false;
