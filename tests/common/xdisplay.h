@@ -42,6 +42,11 @@ struct XDisplay {
     // within two minutes.
     // `window` picks another of its windows by a part of its caption.
     bool keys(qint64 pid, const QStringList &keys, const QString &window = QStringLiteral("Vantrell"));
+    // A click of the left mouse button at x, y in the program's window whose
+    // caption holds `window` (a negative x or y counts back from its right or
+    // bottom edge), once a try has found and activated the window, within
+    // two minutes.
+    bool click(qint64 pid, const QString &window, int x, int y);
     // The caption of the program's visible window whose caption holds
     // `window`; empty when it shows none.
     QString caption(qint64 pid, const QString &window);
@@ -49,6 +54,9 @@ struct XDisplay {
 
 private:
     bool keysOnce(qint64 pid, const QStringList &keys, const QString &window, const QDeadlineTimer &until);
+    // The id of the program's visible window whose caption holds `window`,
+    // activated; empty when there is none yet.
+    QString activate(qint64 pid, const QString &window, const QDeadlineTimer &until);
 };
 
 } // namespace vttest
