@@ -78,14 +78,17 @@ bool startOnScreen(VtProcess &copy, XDisplay &x, int n, const QString &cfile)
 
 QString why(VtProcess &copy)
 {
-    return copy.running() ? QStringLiteral("the program runs; its errors: ") + copy.errors()
-                          : QStringLiteral("the program ended with ") + QString::number(copy.exitCode());
+    QString out = copy.running() ? QStringLiteral("the program runs; its errors: ") + copy.errors()
+                                 : QStringLiteral("the program ended with ") + QString::number(copy.exitCode());
+    for (const Asked &a : copy.asked())
+        out += QStringLiteral("; asked: ") + a.title + QStringLiteral(": ") + a.text.left(60);
+    return out;
 }
 
 // What a user does to add a note: F1 in the CFile opens the notes window on
-// the link port's note, Add (the fourth button back from the first one, as
-// the other buttons are off on a system note) makes note 60.0.0.1, and the
-// text is typed over the new note's.
+// the link port's note, a click on Add (the first button of the row at the
+// window's bottom edge) makes note 60.0.0.1, and in the note box, clicked
+// into, the new note's text is typed over.
 bool addNote(VtProcess &copy, XDisplay &x, const QString &text, QString &failure)
 {
     if (!x.keys(copy.pid(), {QStringLiteral("F1")})) {
@@ -94,17 +97,18 @@ bool addNote(VtProcess &copy, XDisplay &x, const QString &text, QString &failure
     }
     const QString notes = QStringLiteral("rUvuzu");
     const auto onNote = [&](const char *key) {
-        return QTest::qWaitFor([&] { return x.caption(copy.pid(), notes).contains(QLatin1String(key)); }, 60000);
+        return QTest::qWaitFor([&] { return x.caption(copy.pid(), notes).contains(QLatin1String(key)); },
+                               VtProcess::kWaitMs);
     };
     if (!onNote("(60.0.0.0)")) {
         failure = QStringLiteral("no notes window on 60.0.0.0: ") + x.caption(copy.pid(), notes) + u' ' + why(copy);
         return false;
     }
-    if (!x.keys(copy.pid(), {"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space"}, notes) || !onNote("(60.0.0.1)")) {
+    if (!x.click(copy.pid(), notes, 20, -18) || !onNote("(60.0.0.1)")) {
         failure = QStringLiteral("Add made no note 60.0.0.1: ") + x.caption(copy.pid(), notes) + u' ' + why(copy);
         return false;
     }
-    if (!x.keys(copy.pid(), QStringList{"shift+Tab", "ctrl+a"} + typed(text), notes)) {
+    if (!x.click(copy.pid(), notes, 20, 60) || !x.keys(copy.pid(), QStringList{"ctrl+a"} + typed(text), notes)) {
         failure = QStringLiteral("the text did not reach the notes window: ") + why(copy);
         return false;
     }
@@ -255,23 +259,23 @@ private slots:
             QVERIFY(lock.take(0));
             QVERIFY2(closeNotes(one, x), qPrintable(why(one)));
             QVERIFY2(closeNotes(two, x), qPrintable(why(two)));
-            QTRY_VERIFY_WITH_TIMEOUT(askedToSave(one) && askedToSave(two), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(askedToSave(one) && askedToSave(two), VtProcess::kWaitMs);
             QCOMPARE(notesNow(), kLinkNote);
             lock.release();
             const QByteArray oneFirst = kLinkNote + userNote(1, QStringLiteral("first copy"))
                 + userNote(2, QStringLiteral("second copy"));
             const QByteArray twoFirst = kLinkNote + userNote(1, QStringLiteral("second copy"))
                 + userNote(2, QStringLiteral("first copy"));
-            QTRY_VERIFY_WITH_TIMEOUT(notesNow() == oneFirst || notesNow() == twoFirst, 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(notesNow() == oneFirst || notesNow() == twoFirst, VtProcess::kWaitMs);
         } else {
             VtProcess &earlier = order == QStringLiteral("first") ? one : two;
             VtProcess &later = order == QStringLiteral("first") ? two : one;
             const QString early = &earlier == &one ? QStringLiteral("first copy") : QStringLiteral("second copy");
             const QString late = &later == &one ? QStringLiteral("first copy") : QStringLiteral("second copy");
             QVERIFY2(closeNotes(earlier, x), qPrintable(why(earlier)));
-            QTRY_COMPARE_WITH_TIMEOUT(notesNow(), kLinkNote + userNote(1, early), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(notesNow(), kLinkNote + userNote(1, early), VtProcess::kWaitMs);
             QVERIFY2(closeNotes(later, x), qPrintable(why(later)));
-            QTRY_COMPARE_WITH_TIMEOUT(notesNow(), kLinkNote + userNote(1, early) + userNote(2, late), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(notesNow(), kLinkNote + userNote(1, early) + userNote(2, late), VtProcess::kWaitMs);
         }
         for (VtProcess *copy : {&one, &two}) {
             for (const Asked &a : copy->asked())
@@ -330,7 +334,7 @@ private slots:
         if (!beforeF1)
             appendNotes(byHand);
         QVERIFY2(closeNotes(copy, x), qPrintable(why(copy)));
-        QTRY_COMPARE_WITH_TIMEOUT(notesNow(), saved, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(notesNow(), saved, VtProcess::kWaitMs);
         QStringList boxes;
         for (const Asked &a : copy.asked())
             if (a.text.startsWith(QStringLiteral("The rUvuzu file holds")))
