@@ -113,26 +113,19 @@ public:
     void delNotEntry(int level, int mode);
     void seeNotList(int direction, int level);
     void savNots();
-    // Notes a format error of the file being read; askFmtErrs asks about all
-    // of them at once when the file has been read (No ends the program).
-    void seeFmtErr(int kind, int lineNumber, int fileNumber, const QString &line);
+    // Asks about the format errors of the file read, all at once (No ends
+    // the program).
     void askFmtErrs();
-    // Stores a section read from the file, keeping a second one under a
-    // taken key (storeSection); seeDupNotes says what became of them.
-    // Answers the key it was stored under.
-    QString storeSection(const QString &entry);
+    // Says what became of sections under a number an earlier one has.
     void seeDupNotes();
     void seeNoNotsFile();
-    // The notes file's path and the encoding it was read in.
+    // The notes file's path.
     QString notesPath() const;
     // The store in the file's format.
     QString notesText();
-    // What a save writes: the store in the form of the file it was read
-    // from. The lines the reader passed over (before the first section,
-    // sections it could not read) stay where they stood, a section read and
-    // not changed is written as it stood, and a new or changed one in the
-    // file's line ends (those of its first line); a byte order mark stays.
-    // Without a file read, notesText() in UTF-8 or code page 1252.
+    // What a save writes without other writers: the store in the form of
+    // the file as this copy read or last wrote it (notesFileBytes in
+    // modNotes).
     QByteArray notesFileBytes() const;
 
     // --- the window ---
@@ -194,27 +187,15 @@ private:
     void countShown();
     void countClosed();
     bool shownCounted_ = false;
-    bool notesUtf8_ = false;
-    // Format errors of the file being read: the first one, and how many lines.
-    struct FmtErrs {
-        int lines = 0;
-        int lastLine = 0;
-        int kind = 0;
-        int lineNumber = 0;
-        QString line;
-    } fmtErrs_;
-    QStringList dupNotes_;
-    // The notes file as read, in file order: lines stored as no note, and
-    // sections stored under a key with the entry they gave.
-    struct FilePiece {
-        QString key;          // empty: lines that are no note
-        QString entry;        // the entry the section gave when read
-        QString text;         // the lines as they stood, with their own line ends
-        bool asRead = true;   // false: the section went under another key
-    };
-    QList<FilePiece> filePieces_;
-    QString fileLineEnd_ = kCrLf;
-    bool fileBom_ = false;
+    // The notes file as this copy read it or last wrote it: what its own
+    // changes are measured against at the next save.
+    NotesFile notesFile_;
+    // Writes the store into the notes file as it is on disk now: this
+    // copy's own changes since notesFile_ merged into it, every other note
+    // and line kept. `moved` gets this copy's notes that went under another
+    // key. On success notesFile_ is the file as written.
+    enum class NotesSaved { Written, Failed, Cancelled };
+    NotesSaved writeNotesFile(const QString &path, QHash<QString, QString> &moved);
 };
 
 } // namespace vt

@@ -7,6 +7,7 @@
 #include "platform/conversions.h"
 #include "platform/ctlcolor.h"
 #include "platform/errors.h"
+#include "platform/filesave.h"
 #include "platform/msgbox.h"
 #include "platform/progfolder.h"
 #include "platform/settings.h"
@@ -36,7 +37,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -328,227 +328,50 @@ bool frmTip::LoadTips(const QString &path)
 {
     NotesSta &s = NotesState;
     s.KeyParseErr = 0;
-    filePieces_.clear();
-    fileLineEnd_ = kCrLf;
-    fileBom_ = false;
+    notesFile_ = NotesFile();
     if (path.isEmpty() || !QFileInfo(path).isFile() || !filExist(path))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    notesFile_ = readNotesFile(file.readAll());
     file.close();
-    const QString text = decodeNotes(bytes, notesUtf8_);
-    // The file's own form, which a save keeps: its line ends (those of its
-    // first line) and a byte order mark the decoder passes over.
-    if (const qsizetype lf = text.indexOf(u'\n'); lf >= 0)
-        fileLineEnd_ = lf > 0 && text.at(lf - 1) == u'\r' ? kCrLf : QStringLiteral("\n");
-    fileBom_ = notesUtf8_ && bytes.startsWith("\xEF\xBB\xBF") && !text.startsWith(QChar(0xFEFF));
-    // Each line as it stood, with its line end, and as the reader takes it.
-    QStringList raw = text.split(u'\n');
-    // A final line break ends the last line; it does not start another.
-    if (!raw.isEmpty() && raw.last().isEmpty())
-        raw.removeLast();
-    QStringList lines = raw;
-    const qsizetype ended = text.endsWith(u'\n') ? raw.size() : raw.size() - 1;
-    for (qsizetype i = 0; i < ended; ++i)
-        raw[i] += u'\n';
-    for (QString &l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-
-    fmtErrs_ = {};
-    dupNotes_.clear();
-    int lineNo = 0;
-    int next = 0;
-    QString section;
-    int sectionStart = 0; // 0: no section collected
-    // The lines of the file the section being collected stands on.
-    int sectionFirst = 0;
-    int sectionLast = 0;
-    bool skipping = false;
+    Notes = notesFile_.store;
+    noteMax = std::max(noteMax, notesFile_.noteMax);
+    // The key is left on the last section read, as reading it line by line
+    // leaves it.
+    if (!notesFile_.lastKeyText.isEmpty())
+        txt2Key(notesFile_.lastKeyText);
+    s.KeyParseErr = 0;
     s.InSection = false;
-    // The sections stored, where they stood in the file; a later system note
-    // under a taken key takes the earlier one's place, which is then dropped.
-    struct Stored {
-        int first;
-        int last;
-        FilePiece piece;
-        bool dropped = false;
-    };
-    QList<Stored> stored;
-    auto store = [&] {
-        const QString key = section.left(8);
-        const bool taken = Notes.contains(key);
-        const QString under = storeSection(section);
-        if (taken && under == key)
-            for (Stored &r : stored)
-                if (r.piece.key == key)
-                    r.dropped = true;
-        stored.append({sectionFirst, sectionLast, {under, under + section.mid(8), {}, under == key}});
-    };
-    auto readLine = [&](QString &line) {
-        if (next >= lines.size())
-            return false;
-        line = lines.at(next++);
-        ++lineNo;
-        if (line.size() > kNoteLineMax)
-            seeFmtErr(9, lineNo, 1, line);
-        return true;
-    };
-    QString line;
-    while (readLine(line)) {
-        QString keyText;
-        if (isTitleLine(line, &keyText)) {
-            const int titleAt = next - 1;
-            skipping = false;
-            if (s.InSection) {
-                store();
-                section.clear();
-                sectionStart = 0;
-            }
-            txt2Key(keyText);
-            if (s.KeyParseErr > 0) {
-                seeFmtErr(1, lineNo, 1, line);
-                // A section without a usable key is skipped like any other
-                // abandoned section, not collected under the key before it.
-                section.clear();
-                sectionStart = 0;
-                skipping = true;
-                continue;
-            }
-            QString ref;
-            const bool got = readLine(ref);
-            if (got && isRefLine(ref)) {
-                section = s.NoteKey8 + ref + kCrLf;
-                s.KeyParseErr = 0;
-                s.InSection = true;
-                sectionStart = int(section.size());
-                sectionFirst = titleAt;
-                sectionLast = next - 1;
-            } else {
-                seeFmtErr(2, lineNo, 1, ref);
-            }
-            continue;
-        }
-        if (hasTitleMark(line))
-            seeFmtErr(1, lineNo, 1, line);
-        if (!s.InSection || skipping)
-            continue;
-        section += line + kCrLf;
-        sectionLast = next - 1;
-        if (section.size() - sectionStart > kSectionTextMax) {
-            section.truncate(sectionStart + kSectionTextMax);
-            section += kCrLf + QStringLiteral("Errot at line number (") + QString::number(lineNo)
-                + QStringLiteral(") - Text is  to long...!") + kCrLf + QStringLiteral("A Section size can not exceed ")
-                + QString::number(kSectionTextMax) + QStringLiteral(" characters per section,") + kCrLf
-                + QStringLiteral("this includes Carriage-Returns and Line-Feeds") + kCrLf
-                + QStringLiteral("To reduce memory usage - text was truncated to ") + QString::number(kSectionTextMax)
-                + QStringLiteral(" characters per section.");
-            store();
-            noteMax = std::max(noteMax, int(section.size()) + 10);
-            section.clear();
-            s.InSection = false;
-            sectionStart = 0;
-        }
-    }
-    if (sectionStart > 0)
-        store();
-
-    // The file in pieces: every line either in a section stored as a note or
-    // among the lines kept as they stood.
-    std::stable_sort(stored.begin(), stored.end(), [](const Stored &a, const Stored &b) { return a.first < b.first; });
-    auto linesOf = [&](int first, int last) {
-        QString t;
-        for (int i = first; i <= last; ++i)
-            t += raw.at(i);
-        return t;
-    };
-    int at = 0;
-    for (Stored &r : stored) {
-        if (r.first > at)
-            filePieces_.append({{}, {}, linesOf(at, r.first - 1), true});
-        if (!r.dropped) {
-            r.piece.text = linesOf(r.first, r.last);
-            filePieces_.append(r.piece);
-        }
-        at = r.last + 1;
-    }
-    if (at < raw.size())
-        filePieces_.append({{}, {}, linesOf(at, int(raw.size()) - 1), true});
-
     s.NoteIndex = int16_t(Notes.count());
-    if (fmtErrs_.lines > 0)
+    if (notesFile_.errors.lines > 0)
         askFmtErrs();
-    if (!dupNotes_.isEmpty())
+    if (!notesFile_.duplicates.isEmpty())
         seeDupNotes();
     return true;
-}
-
-QString frmTip::storeSection(const QString &entry)
-{
-    const QString key = entry.left(8);
-    if (Notes.add(key, entry))
-        return key;
-    // A second section under a key that an earlier one already has. A user
-    // note moves to the first free number of its section, so that both texts
-    // stay; a system note has only the one key, and the later section wins.
-    int p[4];
-    partsOf(entry, p);
-    const QString was = noteKeyText(p[0], p[1], p[2], p[3]);
-    if (p[3] >= 1) {
-        for (int d = 1; d <= 99; ++d) {
-            const QString free = noteKey8(p[0], p[1], p[2], d);
-            if (Notes.add(free, free + entry.mid(8))) {
-                dupNotes_ << was + QStringLiteral(" was kept as ") + noteKeyText(p[0], p[1], p[2], d);
-                return free;
-            }
-        }
-    }
-    // In the earlier one's place, so that the file's order stays.
-    const int at = Notes.position(key);
-    Notes.removeAt(at);
-    Notes.insertBefore(at, key, entry);
-    dupNotes_ << was + QStringLiteral(": the later section was kept");
-    return key;
 }
 
 void frmTip::seeDupNotes()
 {
     constexpr int kShown = 8;
-    QString text = QStringLiteral("The rUvuzu file holds ") + QString::number(dupNotes_.size())
-        + (dupNotes_.size() == 1 ? QStringLiteral(" section") : QStringLiteral(" sections"))
+    const QStringList &dups = notesFile_.duplicates;
+    QString text = QStringLiteral("The rUvuzu file holds ") + QString::number(dups.size())
+        + (dups.size() == 1 ? QStringLiteral(" section") : QStringLiteral(" sections"))
         + QStringLiteral(" under a number that an earlier section already has:");
-    for (int i = 0; i < dupNotes_.size() && i < kShown; ++i)
-        text += kCrLf + dupNotes_.at(i);
-    if (dupNotes_.size() > kShown)
-        text += kCrLf + QStringLiteral("and ") + QString::number(dupNotes_.size() - kShown) + QStringLiteral(" more");
+    for (int i = 0; i < dups.size() && i < kShown; ++i)
+        text += kCrLf + dups.at(i);
+    if (dups.size() > kShown)
+        text += kCrLf + QStringLiteral("and ") + QString::number(dups.size() - kShown) + QStringLiteral(" more");
     text += kCrLf + kCrLf + notesPath();
     MsgBox(text, kBox);
-}
-
-void frmTip::seeFmtErr(int kind, int lineNumber, int fileNumber, const QString &line)
-{
-    (void)fileNumber;
-    // Noted here and asked about once for the whole file (askFmtErrs): a
-    // damaged file would otherwise raise one question per bad line. The
-    // section being read is abandoned, as after a Yes.
-    if (fmtErrs_.lines == 0) {
-        fmtErrs_.kind = kind;
-        fmtErrs_.lineNumber = lineNumber;
-        fmtErrs_.line = line;
-    }
-    if (lineNumber != fmtErrs_.lastLine)
-        ++fmtErrs_.lines;
-    fmtErrs_.lastLine = lineNumber;
-    NotesState.InSection = false;
-    NotesState.KeyParseErr = 0;
 }
 
 void frmTip::askFmtErrs()
 {
     static const char *const names[3] = {"Section ID Numbers", "Reference Line", "Title Line"};
-    const int kind = fmtErrs_.kind;
+    const NotesFile::FormatErrors &errs = notesFile_.errors;
+    const int kind = errs.kind;
     QString why;
     if (kind == 1)
         why = QString::fromLatin1(names[0]) + QStringLiteral(" - format example: <_nn.nn.nn.nn_>");
@@ -559,16 +382,16 @@ void frmTip::askFmtErrs()
             + QStringLiteral(") characters.");
     // A line of a damaged file can be long and hold anything: the box shows
     // its start, in characters that can be read.
-    QString shown = fmtErrs_.line.left(kNoteLineMax);
+    QString shown = errs.line.left(kNoteLineMax);
     for (QChar &c : shown)
         if ((c.category() == QChar::Other_Control && c != u'\t') || c.category() == QChar::Other_Format
             || c.category() == QChar::Other_NotAssigned || c.isSurrogate())
             c = u'?';
-    QString text = QStringLiteral("Format Error on Line Number (") + QString::number(fmtErrs_.lineNumber)
+    QString text = QStringLiteral("Format Error on Line Number (") + QString::number(errs.lineNumber)
         + QStringLiteral(")  ") + kCrLf + QStringLiteral("Invalid ") + why + kCrLf + QStringLiteral("Input Was: ''")
         + shown + QStringLiteral("''") + kCrLf + QStringLiteral("Number of valid sections added: (")
         + QString::number(Notes.count()) + u')' + kCrLf;
-    text += QStringLiteral("Number of lines that could not be read: (") + QString::number(fmtErrs_.lines) + u')' + kCrLf
+    text += QStringLiteral("Number of lines that could not be read: (") + QString::number(errs.lines) + u')' + kCrLf
         + QStringLiteral("Continue Anyway..?");
     if (MsgBox(text, vbYesNo | vbDefaultButton1 | vbSystemModal | vbMsgBoxSetForeground) == vbNo) {
         // The program ends here; its instance record must not stay "running".
@@ -577,71 +400,141 @@ void frmTip::askFmtErrs()
     }
 }
 
-namespace {
-// One entry as a section of the notes file, every line ended by lineEnd.
-QString sectionText(const QString &entry, const QString &lineEnd)
-{
-    int p[4];
-    partsOf(entry, p);
-    QString body = entry.mid(8);
-    if (lineEnd != kCrLf)
-        body.replace(kCrLf, lineEnd);
-    QString out = QStringLiteral("<_") + noteKeyText(p[0], p[1], p[2], p[3]) + QStringLiteral("_>") + lineEnd + body;
-    if (!body.endsWith(lineEnd))
-        out += lineEnd;
-    return out;
-}
-} // namespace
-
 QString frmTip::notesText()
 {
     QString out;
     for (int n = 1; n <= Notes.count(); ++n)
-        out += sectionText(Notes.item(n), kCrLf);
+        out += noteSectionText(Notes.item(n), kCrLf);
     return out;
 }
 
-QByteArray frmTip::notesFileBytes() const
+QByteArray frmTip::notesFileBytes() const { return vt::notesFileBytes(notesFile_, Notes); }
+
+namespace {
+
+// How long a save waits for another copy to finish writing the notes file
+// before it asks whether to wait on.
+constexpr int kLockWaitMs = 10000;
+// Rounds of questions about notes changed both here and in the file. The
+// file is read again after each round (it was free for others meanwhile),
+// and a note changed there once more is asked about again.
+constexpr int kAskRounds = 4;
+
+// The text between a reference line's marks.
+QString refOf(const QString &entry)
 {
-    // The file's sections that are still in the store, by key; the lines
-    // that are no note follow the section they followed in the file (the
-    // nearest one before them still kept), or come first.
-    QHash<QString, int> sectionOf;
-    QHash<int, QList<int>> linesAfter;
-    int kept = -1;
-    for (int i = 0; i < filePieces_.size(); ++i) {
-        const FilePiece &piece = filePieces_.at(i);
-        if (piece.key.isEmpty()) {
-            linesAfter[kept].append(i);
-        } else if (Notes.contains(piece.key)) {
-            sectionOf.insert(piece.key, i);
-            kept = i;
-        }
-    }
-    QString out;
-    // A last line that had no line end gets one when more follows it.
-    auto put = [&](const QString &text) {
-        if (!out.isEmpty() && !out.endsWith(u'\n'))
-            out += fileLineEnd_;
-        out += text;
+    const qsizetype q1 = entry.indexOf(QStringLiteral("<:"), 8);
+    const qsizetype q2 = q1 >= 0 ? entry.indexOf(QStringLiteral(":>"), q1 + 2) : -1;
+    return q2 >= 0 ? entry.mid(q1 + 2, q2 - q1 - 2) : QString();
+}
+
+// Asks which version of a note that this copy and the file both changed is
+// to stay; the default keeps the file's. True takes this copy's.
+bool askClash(const NoteClash &c, const QString &path)
+{
+    int p[4];
+    partsOf(c.key, p);
+    const QString note = QStringLiteral("rUvuzu {") + noteKeyText(p[0], p[1], p[2], p[3]) + u'}';
+    const QString since = QStringLiteral(" the rUvuzu file since this copy of Vantrell last read or saved it "
+                                         "(another copy has, or someone by hand), and you have ");
+    QString text;
+    if (c.base.isEmpty())
+        text = note + QStringLiteral(" has been added to") + since + QStringLiteral("added it here too.");
+    else if (c.file.isEmpty())
+        text = note + QStringLiteral(" has been deleted from") + since + QStringLiteral("changed it here.");
+    else if (c.mine.isEmpty())
+        text = note + QStringLiteral(" has been changed in") + since + QStringLiteral("deleted it here.");
+    else
+        text = note + QStringLiteral(" has been changed in") + since + QStringLiteral("changed it here too.");
+    text += kCrLf + kCrLf;
+    if (!c.file.isEmpty())
+        text += QStringLiteral("In the file: ") + refOf(c.file) + kCrLf;
+    if (!c.mine.isEmpty())
+        text += QStringLiteral("Yours: ") + refOf(c.mine) + kCrLf;
+    text += kCrLf;
+    if (c.mine.isEmpty())
+        text += QStringLiteral("Delete it from the file?");
+    else if (c.file.isEmpty())
+        text += QStringLiteral("Put yours back into the file?");
+    else
+        text += QStringLiteral("Replace the file's with yours?");
+    text += QStringLiteral(" No keeps the file's.") + kCrLf + kCrLf + path;
+    return MsgBox(text, vbYesNo | vbExclamation | vbDefaultButton2 | vbSystemModal | vbMsgBoxSetForeground) == vbYes;
+}
+
+} // namespace
+
+frmTip::NotesSaved frmTip::writeNotesFile(const QString &path, QHash<QString, QString> &moved)
+{
+    NotesSta &s = NotesState;
+    // The answers given, each for the file's version of the note it was
+    // asked about.
+    struct Decided {
+        QString file;
+        bool mine;
     };
-    for (const int i : linesAfter.value(-1))
-        put(filePieces_.at(i).text);
-    for (int n = 1; n <= Notes.count(); ++n) {
-        const QString entry = Notes.item(n);
-        const int i = sectionOf.value(entry.left(8), -1);
-        if (i >= 0 && filePieces_.at(i).asRead && filePieces_.at(i).entry == entry)
-            put(filePieces_.at(i).text);
-        else
-            put(sectionText(entry, fileLineEnd_));
-        if (i >= 0)
-            for (const int l : linesAfter.value(i))
-                put(filePieces_.at(l).text);
+    QHash<QString, Decided> decided;
+    for (int round = 0;; ++round) {
+        // Copies sharing the folder read, merge and write one at a time, so
+        // that none writes over a note another has just saved.
+        NotesFileLock lock(path);
+        while (!lock.take(kLockWaitMs)) {
+            const QString text = QStringLiteral("Another copy of Vantrell is writing the rUvuzu file:") + kCrLf + path
+                + kCrLf + kCrLf + QStringLiteral("Retry waits for it again; Cancel leaves your rUvuzu changes unsaved.");
+            if (MsgBox(text, vbRetryCancel | vbExclamation | vbDefaultButton2 | vbSystemModal | vbMsgBoxSetForeground)
+                != vbRetry)
+                return NotesSaved::Cancelled;
+        }
+        // The file as it is now. One that is gone gets this copy's notes
+        // whole, as one never read does.
+        const QFileInfo info(path);
+        QByteArray bytes;
+        moved.clear();
+        QByteArray disk;
+        if (info.isFile()) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return NotesSaved::Failed;
+            disk = f.readAll();
+            if (f.error() != QFileDevice::NoError)
+                return NotesSaved::Failed;
+        }
+        if (!info.isFile() || (notesFile_.read && disk == notesFile_.bytes)) {
+            bytes = notesFileBytes();
+        } else {
+            const NotesFile now = readNotesFile(disk);
+            const NotesMerge merged = mergeNotes(notesFile_.store, Notes, now.store, [&decided](const NoteClash &c) {
+                const auto it = decided.constFind(c.key);
+                return it != decided.cend() && it->file == c.file ? int(it->mine) : -1;
+            });
+            if (!merged.undecided.isEmpty() && round < kAskRounds) {
+                // No other copy waits while the user decides.
+                lock.release();
+                for (const NoteClash &c : merged.undecided)
+                    decided.insert(c.key, {c.file, askClash(c, path)});
+                continue;
+            }
+            bytes = vt::notesFileBytes(now, merged.store);
+            moved = merged.moved;
+        }
+        // With no notes file yet there is nothing to keep a copy of.
+        if (chkBackup->isChecked() && info.exists()) {
+            QString name = path;
+            while (QFileInfo::exists(name)) {
+                ++s.BackupCount;
+                name = path.left(path.size() - 4) + Format(s.BackupCount, QStringLiteral("000")) + u'.' + path.right(3);
+            }
+            if (!QFile::copy(path, name))
+                return NotesSaved::Failed;
+        }
+        try {
+            writeWholeFile(path, bytes);
+        } catch (const RtError &) {
+            return NotesSaved::Failed;
+        }
+        notesFile_ = readNotesFile(bytes);
+        return NotesSaved::Written;
     }
-    QByteArray bytes = encodeNotes(out, notesUtf8_);
-    if (fileBom_ && notesUtf8_)
-        bytes.prepend("\xEF\xBB\xBF");
-    return bytes;
 }
 
 void frmTip::savNots()
@@ -649,29 +542,24 @@ void frmTip::savNots()
     NotesSta &s = NotesState;
     updNotEntry();
     const QString path = notesPath();
-    auto fail = [&] {
-        MsgBox(QStringLiteral("Error in saving rUvuzu file...!") + kCrLf + path, kBox);
+    QHash<QString, QString> moved;
+    const NotesSaved saved = writeNotesFile(path, moved);
+    if (saved != NotesSaved::Written) {
+        if (saved == NotesSaved::Failed)
+            MsgBox(QStringLiteral("Error in saving rUvuzu file...!") + kCrLf + path, kBox);
         s.StoreDirty = true;
-    };
-    // With no notes file yet there is nothing to keep a copy of.
-    if (chkBackup->isChecked() && QFileInfo::exists(path)) {
-        QString name = path;
-        while (QFileInfo::exists(name)) {
-            ++s.BackupCount;
-            name = path.left(path.size() - 4) + Format(s.BackupCount, QStringLiteral("000")) + u'.' + path.right(3);
-        }
-        if (!QFile::copy(path, name)) {
-            fail();
-            return;
-        }
-    }
-    // Written beside the old file and renamed over it, so that a failed write
-    // never leaves a truncated notes file.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(notesFileBytes()) < 0 || !out.commit()) {
-        fail();
         return;
     }
+    // This copy now holds the file as written, with the notes other copies
+    // saved into it; the note shown stays shown, under its new key if it
+    // moved.
+    Notes = notesFile_.store;
+    noteMax = std::max(noteMax, notesFile_.noteMax);
+    const int at = Notes.position(moved.value(s.NoteKey8, s.NoteKey8));
+    if (at > 0)
+        s.NoteIndex = int16_t(at);
+    else
+        s.NoteIndex = int16_t(std::clamp(int(s.NoteIndex), Notes.isEmpty() ? 0 : 1, Notes.count()));
     s.StoreNew = s.EntryDirty = s.StoreDirty = false;
     updNotBtns();
 }
@@ -690,6 +578,9 @@ void frmTip::seeNoNotsFile()
                    + resourcesFolder() + QStringLiteral("''"));
     Filling = was;
     updNotEntry();
+    // The explanation is no change of the user's: a notes file that turns
+    // up before the next save does not get it.
+    notesFile_.store = Notes;
     NotesState.NoteIndex = 1;
     NotesState.StoreDirty = false;
 }

@@ -21,9 +21,11 @@ QString XDisplay::start()
     }
     const QDeadlineTimer until(kComeUpMs);
     // The server picks a free display and names it on the descriptor given.
+    // Without auto-repeat: on a busy machine a key's release can come late
+    // enough for a held key to repeat, typing "pppp" for one "p".
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+                        QStringLiteral("tcp"), QStringLiteral("-r")});
     if (!server.waitForStarted(-1))
         return QStringLiteral("Xvfb did not start: ") + server.errorString();
     while (!server.canReadLine()) {
@@ -76,15 +78,29 @@ bool XDisplay::xdotool(const QStringList &args, QString *out, int ms)
     return true;
 }
 
-bool XDisplay::keys(qint64 pid, const QStringList &keys)
+bool XDisplay::keys(qint64 pid, const QStringList &keys, const QString &window)
 {
     for (QDeadlineTimer until(120000); !until.hasExpired(); QTest::qWait(500))
-        if (keysOnce(pid, keys, until))
+        if (keysOnce(pid, keys, window, until))
             return true;
     return false;
 }
 
-bool XDisplay::keysOnce(qint64 pid, const QStringList &keys, const QDeadlineTimer &until)
+QString XDisplay::caption(qint64 pid, const QString &window)
+{
+    QString ids;
+    if (!xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), window},
+                 &ids, 10000))
+        return {};
+    QString name;
+    const QString id = ids.split(u'\n', Qt::SkipEmptyParts).value(0);
+    if (id.isEmpty() || !xdotool({QStringLiteral("getwindowname"), id}, &name, 10000))
+        return {};
+    return name.trimmed();
+}
+
+QString XDisplay::activate(qint64 pid, const QString &window, const QDeadlineTimer &until)
 {
     // No command runs past the whole try's end.
     const auto bound = [&until](int ms) { return int(std::clamp<qint64>(until.remainingTime(), 1, ms)); };
@@ -92,16 +108,51 @@ bool XDisplay::keysOnce(qint64 pid, const QStringList &keys, const QDeadlineTime
     // the next try looks again.
     QString ids;
     if (!xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), QStringLiteral("Vantrell")},
+                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), window},
                  &ids, bound(10000)))
+        return {};
+    const QString id = ids.split(u'\n', Qt::SkipEmptyParts).value(0);
+    if (id.isEmpty() || !xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}, nullptr, bound(10000)))
+        return {};
+    return id;
+}
+
+bool XDisplay::keysOnce(qint64 pid, const QStringList &keys, const QString &window, const QDeadlineTimer &until)
+{
+    const QString id = activate(pid, window, until);
+    if (id.isEmpty())
         return false;
-    const QString window = ids.split(u'\n', Qt::SkipEmptyParts).value(0);
-    if (window.isEmpty() || !xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}, nullptr, bound(10000)))
-        return false;
+    const int ms = int(std::clamp<qint64>(until.remainingTime(), 1, 10000));
     for (const QString &k : keys)
-        if (!xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), k}, nullptr, bound(10000)))
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200"), k}, nullptr, ms))
             return false;
     return true;
+}
+
+bool XDisplay::click(qint64 pid, const QString &window, int x, int y)
+{
+    for (QDeadlineTimer until(120000); !until.hasExpired(); QTest::qWait(500)) {
+        const QString id = activate(pid, window, until);
+        QString shape;
+        if (id.isEmpty()
+            || !xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &shape, 10000))
+            continue;
+        int width = 0, height = 0;
+        for (const QString &line : shape.split(u'\n')) {
+            if (line.startsWith(QStringLiteral("WIDTH=")))
+                width = line.mid(6).toInt();
+            else if (line.startsWith(QStringLiteral("HEIGHT=")))
+                height = line.mid(7).toInt();
+        }
+        const int atX = x < 0 ? width + x : x, atY = y < 0 ? height + y : y;
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("--sync"),
+                      QString::number(atX), QString::number(atY)},
+                     nullptr, 10000))
+            continue;
+        // Once the click has gone out it is not sent again.
+        return xdotool({QStringLiteral("click"), QStringLiteral("1")}, nullptr, 10000);
+    }
+    return false;
 }
 
 XDisplay::~XDisplay()

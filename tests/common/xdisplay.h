@@ -42,7 +42,16 @@ struct XDisplay {
     // or activated for a while: each try looks once and waits a bounded time
     // for the activation, and the keys go as soon as a try gets through,
     // within two minutes.
-    bool keys(qint64 pid, const QStringList &keys);
+    // `window` picks another of its windows by a part of its caption.
+    bool keys(qint64 pid, const QStringList &keys, const QString &window = QStringLiteral("Vantrell"));
+    // A click of the left mouse button at x, y in the program's window whose
+    // caption holds `window` (a negative x or y counts back from its right or
+    // bottom edge), once a try has found and activated the window, within
+    // two minutes.
+    bool click(qint64 pid, const QString &window, int x, int y);
+    // The caption of the program's visible window whose caption holds
+    // `window`; empty when it shows none.
+    QString caption(qint64 pid, const QString &window);
     // A copy of the program to be started shows its windows here (the X
     // platform), and is told that the display has no message bus: Qt would
     // try to reach one, and libdbus keeps memory from a failed try that the
@@ -51,7 +60,10 @@ struct XDisplay {
     ~XDisplay();
 
 private:
-    bool keysOnce(qint64 pid, const QStringList &keys, const QDeadlineTimer &until);
+    bool keysOnce(qint64 pid, const QStringList &keys, const QString &window, const QDeadlineTimer &until);
+    // The id of the program's visible window whose caption holds `window`,
+    // activated; empty when there is none yet.
+    QString activate(qint64 pid, const QString &window, const QDeadlineTimer &until);
 };
 
 } // namespace vttest

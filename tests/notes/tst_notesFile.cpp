@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include "notes/frmTip.h"
 #include "notes/modNotes.h"
@@ -32,6 +33,43 @@ QStringList boxTexts()
     for (const answers::Record &r : answers::asked())
         out << r.question.text;
     return out;
+}
+
+// Does in the notes window what a user does, step by step: "add a.b.c.d
+// text" (Add on that note, the new note's text typed), "edit a.b.c.d text",
+// "delete a.b.c.d"; a text's "|" is a line break.
+void doSteps(frmTip *tip, const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        const QStringList words = step.split(u' ');
+        const QStringList k = words.value(1).split(u'.');
+        tip->seeXNots(k.value(0).toInt(), k.value(1).toInt(), k.value(2).toInt(), k.value(3).toInt(), 0, 0);
+        const QString text = words.mid(2).join(u' ').replace(u'|', u'\n');
+        if (words[0] == QStringLiteral("delete")) {
+            tip->cmdEdit_Click(2);
+            continue;
+        }
+        if (words[0] == QStringLiteral("add"))
+            tip->cmdEdit_Click(0);
+        else if (!NotesState.EditOn)
+            tip->cmdEdit_Click(1);
+        tip->txtNotex->setPlainText(text);
+        tip->cmdRecMods_Click();
+    }
+}
+
+// The notes file that other writers start from in the merge cases.
+const QByteArray kBase = "# my notes\n"
+                         "<_5.0.0.0_>\n<:five:>\nfive\n"
+                         "<_5.0.0.1_>\n<:u1:>\nfirst\n"
+                         "<_6.0.0.0_>\n<:six:>\nsix\n"
+                         "<_6.0.0.1_>\n<:u2:>\nsecond\n";
+
+// kBase with `from` replaced by `to`.
+QByteArray based(const QByteArray &from, const QByteArray &to)
+{
+    QByteArray b = kBase;
+    return b.replace(from, to);
 }
 } // namespace
 
@@ -177,8 +215,10 @@ private slots:
 
     // Two sections under one key (a file edited by hand, or two merged): a
     // user note moves to the next free number of its section, a system note
-    // keeps the later text; one box says what became of them, and saving
-    // writes every kept section under its own key.
+    // keeps the later text; one box says what became of them. Saving writes
+    // every kept section under its own key and keeps the earlier system
+    // section's lines in the file, where the later one now stands: read
+    // again, the file gives the same notes.
     void duplicateKeys()
     {
         frmTip *tip = loadTip(crlf(QStringLiteral("<_1.0.0.0_>\n<:sys:>\nolder\n<_1.0.0.1_>\n<:u1:>\nmine\n"
@@ -200,11 +240,12 @@ private slots:
 
         tip->seeXNots(1, 0, 0, 0, 0, 0);
         tip->savNots();
-        const QByteArray saved = vttest::readNotes();
-        for (const char *line : {"<_1.0.0.0_>\r\n<:sys2:>\r\nnewer\r\n", "<_1.0.0.1_>\r\n<:u1:>\r\nmine\r\n",
-                                 "<_1.0.0.2_>\r\n<:u2:>\r\nalso mine\r\n"})
-            QVERIFY2(saved.contains(line), saved.constData());
-        QVERIFY(!saved.contains("older"));
+        QCOMPARE(vttest::readNotes(), QByteArray("<_1.0.0.0_>\r\n<:sys:>\r\nolder\r\n<_1.0.0.0_>\r\n<:sys2:>\r\nnewer\r\n"
+                                                 "<_1.0.0.1_>\r\n<:u1:>\r\nmine\r\n<_1.0.0.2_>\r\n<:u2:>\r\nalso mine\r\n"));
+        const QStringList before = {tip->Notes.item(1), tip->Notes.item(2), tip->Notes.item(3)};
+        tip = loadTip(vttest::readNotes());
+        QCOMPARE(QStringList({tip->Notes.item(1), tip->Notes.item(2), tip->Notes.item(3)}), before);
+        QCOMPARE(tip->Notes.count(), 3);
     }
 
     void emptyLastSectionIsStored()
@@ -399,6 +440,193 @@ private slots:
         tip->cmdEdit_Click(4);
         QCOMPARE(vttest::readNotes(), QByteArray("# mine\n<_5.0.0.0_>\n<:five:>\nfive\n<_5.0.0.9_>\nno reference here\n"
                                                  "<_5.0.0.2_>\n<:u2:>\nchanged\nover two lines\n"));
+    }
+
+    // Another writer (another copy of the program, or a hand edit) changes
+    // the notes file after this copy read it; this copy then saves its own
+    // changes. The file on disk now gets exactly those changes: every other
+    // note and line stays as the other writer left it. A note both changed
+    // is asked about, and the default keeps the file's.
+    void otherWritersChangesStay_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // this copy's, before the file changes
+        QTest::addColumn<QByteArray>("disk");   // the file as the other writer left it
+        QTest::addColumn<QString>("answer");    // to the question about a note both changed
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QString>("asked");     // the question's start; empty: none
+
+        const QByteArray theirs = "<_5.0.0.2_>\n<:New User Reference Added {5.0.0.2}:>\ntheirs\n";
+        const QByteArray six = "<_6.0.0.0_>";
+        QTest::newRow("both added a note after one note: this copy's takes the next free number")
+            << QStringList{"add 5.0.0.1 mine"} << based(six, theirs + six) << QString()
+            << based(six, theirs + "<_5.0.0.3_>\n<:New User Reference Added {5.0.0.2}:>\nmine\n" + six) << QString();
+        const QByteArray seven = "; added by hand\n<_7.0.0.0_>\n<:seven:>\nby hand\n";
+        QTest::newRow("a section added by hand stays; this copy's new note goes in")
+            << QStringList{"add 6.0.0.1 mine"} << kBase + seven << QString()
+            << kBase + "; added by hand\n<_6.0.0.2_>\n<:New User Reference Added {6.0.0.2}:>\nmine\n"
+                       "<_7.0.0.0_>\n<:seven:>\nby hand\n"
+            << QString();
+        QTest::newRow("a changed note, a deleted note and a new one, each where the other writer left the rest")
+            << QStringList{"edit 5.0.0.1 changed|here", "delete 6.0.0.1", "add 5.0.0.1 new"}
+            << based("five\n", "five, edited by hand\n") + "<_8.0.0.0_>\n<:eight:>\neight\n" << QString()
+            << QByteArray("# my notes\n<_5.0.0.0_>\n<:five:>\nfive, edited by hand\n<_5.0.0.1_>\n<:u1:>\nchanged\nhere\n"
+                          "<_5.0.0.2_>\n<:New User Reference Added {5.0.0.2}:>\nnew\n<_6.0.0.0_>\n<:six:>\nsix\n"
+                          "<_8.0.0.0_>\n<:eight:>\neight\n")
+            << QString();
+        QTest::newRow("a note deleted there and left alone here stays deleted")
+            << QStringList{"edit 6.0.0.1 second, changed"} << based("<_5.0.0.1_>\n<:u1:>\nfirst\n", "") << QString()
+            << based("<_5.0.0.1_>\n<:u1:>\nfirst\n", "").replace("second", "second, changed") << QString();
+        QTest::newRow("the same change on both sides: no question")
+            << QStringList{"edit 5.0.0.1 same"} << based("first", "same") << QString() << based("first", "same")
+            << QString();
+        const QString changedBoth = "rUvuzu {5.0.0.1} has been changed in the rUvuzu file since this copy of Vantrell "
+                                    "last read or saved it (another copy has, or someone by hand), and you have "
+                                    "changed it here too.\r\n\r\n"
+                                    "In the file: u1\r\nYours: u1\r\n\r\n"
+                                    "Replace the file's with yours? No keeps the file's.";
+        QTest::newRow("both changed one note, unanswered: the file's stays")
+            << QStringList{"edit 5.0.0.1 mine"} << based("first", "theirs") << QString() << based("first", "theirs")
+            << changedBoth;
+        QTest::newRow("both changed one note, answered No: the file's stays")
+            << QStringList{"edit 5.0.0.1 mine"} << based("first", "theirs") << QString("No") << based("first", "theirs")
+            << changedBoth;
+        QTest::newRow("both changed one note, answered Yes: this copy's replaces it")
+            << QStringList{"edit 5.0.0.1 mine"} << based("first", "theirs") << QString("Yes") << based("first", "mine")
+            << changedBoth;
+        QTest::newRow("deleted there, changed here: left out unless asked back")
+            << QStringList{"edit 5.0.0.1 mine"} << based("<_5.0.0.1_>\n<:u1:>\nfirst\n", "") << QString()
+            << based("<_5.0.0.1_>\n<:u1:>\nfirst\n", "")
+            << "rUvuzu {5.0.0.1} has been deleted from the rUvuzu file";
+        QTest::newRow("deleted there, changed here, answered Yes: back in its place")
+            << QStringList{"edit 5.0.0.1 mine"} << based("<_5.0.0.1_>\n<:u1:>\nfirst\n", "") << QString("Yes")
+            << based("first", "mine") << "rUvuzu {5.0.0.1} has been deleted from the rUvuzu file";
+        QTest::newRow("changed there, deleted here: the file's stays")
+            << QStringList{"delete 5.0.0.1"} << based("first", "theirs") << QString() << based("first", "theirs")
+            << "rUvuzu {5.0.0.1} has been changed in the rUvuzu file";
+        QTest::newRow("changed there, deleted here, answered Yes: deleted")
+            << QStringList{"delete 5.0.0.1"} << based("first", "theirs") << QString("Yes")
+            << based("<_5.0.0.1_>\n<:u1:>\nfirst\n", "") << "rUvuzu {5.0.0.1} has been changed in the rUvuzu file";
+        // The file's form now is the form kept: its line ends, its byte
+        // order mark, a last line without a line end.
+        QTest::newRow("the file now in CR LF with a byte order mark: the new note in CR LF")
+            << QStringList{"add 6.0.0.1 mine"}
+            << QByteArray("\xEF\xBB\xBF" + kBase + "<_7.0.0.0_>\n<:seven:>\nseven").replace("\n", "\r\n")
+            << QString()
+            << QByteArray("\xEF\xBB\xBF" + kBase + "<_6.0.0.2_>\n<:New User Reference Added {6.0.0.2}:>\nmine\n"
+                          "<_7.0.0.0_>\n<:seven:>\nseven").replace("\n", "\r\n")
+            << QString();
+        // Gone: nothing to merge into; this copy's notes are written whole.
+        QTest::newRow("the file removed meanwhile: this copy's notes whole")
+            << QStringList{"edit 5.0.0.1 mine"} << QByteArray() << QString() << based("first", "mine") << QString();
+    }
+    void otherWritersChangesStay()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, disk);
+        QFETCH(QString, answer);
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, asked);
+        frmTip *tip = loadTip(kBase);
+        doSteps(tip, steps);
+        if (disk.isNull())
+            QFile::remove(vttest::notesFile());
+        else
+            vttest::writeNotes(disk);
+        if (!answer.isEmpty())
+            answers::queueKeyed(QStringLiteral("has been"), answer);
+        tip->cmdEdit_Click(4); // Save
+        QCOMPARE(vttest::readNotes(), saved);
+        const QStringList boxes = boxTexts();
+        QCOMPARE(boxes.size(), asked.isEmpty() ? 0 : 1);
+        if (!asked.isEmpty()) {
+            QVERIFY2(boxes[0].startsWith(asked), qPrintable(boxes[0]));
+            QCOMPARE(answers::last().question.buttons, QStringList({"Yes", "No"}));
+            QCOMPARE(answers::last().question.defaultAnswer, QStringLiteral("No"));
+        }
+        QVERIFY(!NotesState.StoreDirty);
+        // The window now holds the file as written: read again, it gives the
+        // same notes.
+        QStringList held;
+        for (int n = 1; n <= tip->Notes.count(); ++n)
+            held << tip->Notes.item(n);
+        tip = loadTip(saved);
+        QStringList read;
+        for (int n = 1; n <= tip->Notes.count(); ++n)
+            read << tip->Notes.item(n);
+        QCOMPARE(held, read);
+    }
+
+    // No notes file at start (the window explains that it is missing); the
+    // user adds a note, and the file turns up before the save (restored by
+    // hand, or written by another copy): it gets the user's note, not the
+    // explanation.
+    void missingFileBackBeforeTheSave()
+    {
+        frmTip *tip = loadTip(QByteArray());
+        doSteps(tip, {"add 0.0.0.0 mine"});
+        vttest::writeNotes(kBase);
+        tip->cmdEdit_Click(4); // Save
+        QCOMPARE(vttest::readNotes(), QByteArray(kBase).replace("<_5.0.0.0_>", "<_0.0.0.1_>\n<:New User Reference Added "
+                                                                             "{0.0.0.1}:>\nmine\n<_5.0.0.0_>"));
+        QVERIFY(answers::asked().isEmpty());
+    }
+
+    // Another copy holds the notes file while it writes: this copy's save
+    // waits, writing nothing meanwhile, and then puts its note into what the
+    // other copy wrote.
+    void saveWaitsForAnotherCopysSave()
+    {
+        frmTip *tip = loadTip(kBase);
+        doSteps(tip, {"add 5.0.0.1 mine"});
+        NotesFileLock other(vttest::notesFile());
+        QVERIFY(other.take(0));
+        const QByteArray six = "<_6.0.0.0_>";
+        const QByteArray theirs = based(six, "<_5.0.0.2_>\n<:New User Reference Added {5.0.0.2}:>\ntheirs\n" + six);
+        QByteArray whileHeld;
+        QTimer::singleShot(0, [&] {
+            whileHeld = vttest::readNotes();
+            vttest::writeNotes(theirs);
+            other.release();
+        });
+        tip->cmdEdit_Click(4); // Save
+        QCOMPARE(whileHeld, kBase);
+        QCOMPARE(vttest::readNotes(),
+                 QByteArray(theirs).replace(six, "<_5.0.0.3_>\n<:New User Reference Added {5.0.0.2}:>\nmine\n" + six));
+        QVERIFY(answers::asked().isEmpty());
+        // The note shown is this copy's, under the number it went to; the
+        // other copy's is there too.
+        QCOMPARE(NotesState.NoteKeyText, QStringLiteral("5.0.0.3"));
+        QCOMPARE(tip->txtNotex->toPlainText(), QStringLiteral("mine\n"));
+        tip->seeXNots(5, 0, 0, 2, 0, 0);
+        QCOMPARE(tip->txtNotex->toPlainText(), QStringLiteral("theirs\n"));
+    }
+
+    // A copy that holds the notes file longer than a save waits: the save
+    // asks whether to wait on (by default it gives up, the change kept
+    // unsaved); Retry waits again and saves once the other lets go.
+    void saveHeldTooLongAsks()
+    {
+        frmTip *tip = loadTip(kBase);
+        doSteps(tip, {"edit 5.0.0.1 mine"});
+        NotesFileLock other(vttest::notesFile());
+        QVERIFY(other.take(0));
+        answers::queueKeyed(QStringLiteral("is writing the rUvuzu file"), QStringLiteral("Retry"));
+        QTimer letGo;
+        QObject::connect(&letGo, &QTimer::timeout, [&] {
+            if (!answers::asked().isEmpty())
+                other.release();
+        });
+        letGo.start(20);
+        tip->cmdEdit_Click(4); // Save
+        QCOMPARE(answers::asked().size(), 1);
+        const answers::Question asked = answers::asked().first().question;
+        QCOMPARE(asked.text, QStringLiteral("Another copy of Vantrell is writing the rUvuzu file:\r\n")
+                     + vttest::notesFile()
+                     + QStringLiteral("\r\n\r\nRetry waits for it again; Cancel leaves your rUvuzu changes unsaved."));
+        QCOMPARE(asked.buttons, QStringList({"Retry", "Cancel"}));
+        QCOMPARE(asked.defaultAnswer, QStringLiteral("Cancel"));
+        QCOMPARE(vttest::readNotes(), based("first", "mine"));
+        QVERIFY(!NotesState.StoreDirty);
     }
 
     void backupNumbering()
