@@ -19,6 +19,7 @@
 #include <functional>
 #include <thread>
 
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace vt::test {
@@ -68,10 +69,13 @@ inline void untilConclusive(const std::function<void(bool &conclusive)> &attempt
 // operation with real-time limits (an answer within 2 s, a quiet gap of
 // 250 ms) that fails while no stall came near its smallest limit failed on its
 // own account.
+//
+// It measures the thread that made it, or the thread `tid` of this process
+// (a simulated unit's own thread, say).
 class StallMeter {
 public:
-    StallMeter()
-        : path_(QStringLiteral("/proc/self/task/%1/schedstat").arg(::gettid()).toStdString())
+    explicit StallMeter(pid_t tid = ::gettid())
+        : path_(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid).toStdString())
     {
         if (delayNs() < 0)
             return;
@@ -109,6 +113,8 @@ public:
     // counts.
     bool available() const { return available_; }
     qint64 longestMs() const { return longest_.load(); }
+    // From now on: the longest stall is measured afresh.
+    void reset() { longest_.store(0); }
     // Whether a stall as long as `marginMs` came: the attempt proves nothing.
     bool stalledPast(qint64 marginMs) const { return longestMs() >= marginMs; }
 
