@@ -3,6 +3,7 @@
 #include "common/timing.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <utility>
@@ -113,7 +114,11 @@ bool LineRelay::start(const QString &unitPort, QString *why)
     slavePath_ = QString::fromLocal8Bit(name);
     held_ = ::pthread_self();
     done_.store(false);
+    resetStalls();
+    startNs_ = nowNs();
     sentNs_ = 0;
+    arrivedNs_ = 0;
+    lastWriteNs_ = 0;
     linesSinceHold_ = 0;
     thread_ = std::thread([this] { run(); });
     return true;
@@ -175,6 +180,56 @@ void LineRelay::discardHeld()
     heldBack_.store(false);
 }
 
+void LineRelay::resetStalls()
+{
+    longestStallNs_.store(0);
+    longestLateNs_.store(0);
+    const std::lock_guard lock(mutex_);
+    pauses_.clear();
+}
+
+QString LineRelay::pauses() const
+{
+    const std::lock_guard lock(mutex_);
+    QStringList out;
+    for (const Pause &p : pauses_)
+        out << QStringLiteral("%1 ms up to %2 ms (%3 characters waiting)").arg(p.ms).arg(p.endMs).arg(p.waiting);
+    return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral(", "));
+}
+
+qint64 LineRelay::msNow() const { return (nowNs() - startNs_) / 1000000; }
+
+QString LineRelay::timeline(qint64 fromMs) const
+{
+    const auto shown = [](const QByteArray &b) {
+        QString t = QString::fromLatin1(b.left(40));
+        t.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n"));
+        return t + (b.size() > 40 ? QStringLiteral("...") : QString());
+    };
+    const std::lock_guard lock(mutex_);
+    QStringList out;
+    for (qsizetype i = 0; i < carried_.size(); ++i) {
+        const Carried &c = carried_[i];
+        if (c.ms < fromMs)
+            continue;
+        if (c.toUnit) {
+            out << QStringLiteral("%1 ms key %2").arg(c.ms).arg(shown(c.bytes));
+            continue;
+        }
+        QByteArray run = c.bytes;
+        qint64 last = c.ms;
+        while (i + 1 < carried_.size() && !carried_[i + 1].toUnit && carried_[i + 1].ms - last < kPauseShownMs) {
+            last = carried_[++i].ms;
+            run += carried_[i].bytes;
+        }
+        out << QStringLiteral("%1-%2 ms text %3 (%4)").arg(c.ms).arg(last).arg(run.size()).arg(shown(run));
+    }
+    // The last of it, where a failure shows.
+    constexpr qsizetype kShown = 60;
+    return (out.size() > kShown ? QStringLiteral("... | ") : QString())
+        + out.mid(std::max<qsizetype>(0, out.size() - kShown)).join(QStringLiteral(" | "));
+}
+
 QByteArray LineRelay::toProgram() const
 {
     const std::lock_guard lock(mutex_);
@@ -202,6 +257,7 @@ bool LineRelay::carryToUnit()
     {
         const std::lock_guard lock(mutex_);
         toUnit_.append(buf, n);
+        carried_.append({(nowNs() - startNs_) / 1000000, true, QByteArray(buf, n)});
     }
     if (!writeAll(unitFd_, buf, n))
         return false;
@@ -222,6 +278,8 @@ bool LineRelay::readUnit()
     bool answered = false;
     {
         const std::lock_guard lock(mutex_);
+        if (queue_.isEmpty())
+            arrivedNs_ = nowNs();
         queue_.append(buf, n);
         // Only the answer itself: a shot the unit fired before it read the
         // key would hold the unit too, and the program would wait for an
@@ -249,15 +307,30 @@ void LineRelay::paceOut(qint64 now)
             piece = queue_;
         } else {
             // The line rests when there is nothing to say; it does not save
-            // up time to send a burst later.
-            sentNs_ = std::max(sentNs_, now);
-            if (sentNs_ > now)
+            // up time to send a burst later. While text waits, its clock
+            // runs from when each piece was due, not from when this thread
+            // came round to it: a late pass here costs the line no time, and
+            // what fell due meanwhile follows at once, as the bytes of a
+            // cable would be in the port by then.
+            const qint64 dueNs = std::max(sentNs_, arrivedNs_);
+            if (dueNs > now)
                 return;
+            // How long past its time this piece goes: the line paused.
+            const qint64 late = now - dueNs;
+            if (late > longestLateNs_.load())
+                longestLateNs_.store(late);
+            // A pause begins with a piece due after the last went; the
+            // pieces behind it, catching up, are the same pause.
+            if (late >= kPauseShownMs * 1000000LL && dueNs >= lastWriteNs_)
+                pauses_.append({(now - startNs_) / 1000000, late / 1000000, queue_.size()});
+            lastWriteNs_ = now;
             piece = queue_.left(kPieceMax);
+            sentNs_ = dueNs;
             sentNs_ += piece.size() * 1000000000LL / pace;
         }
         queue_.remove(0, piece.size());
         toProgram_ += piece;
+        carried_.append({(now - startNs_) / 1000000, false, piece});
     }
     if (!writeAll(masterFd_, piece.constData(), piece.size()))
         return;
