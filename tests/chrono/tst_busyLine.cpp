@@ -7,6 +7,8 @@
 // thread is held.
 #include "chrono/croopscase.h"
 #include "common/linerelay.h"
+#include "common/linetext.h"
+#include "common/remotepanel.h"
 #include "editor/modCapFmt.h"
 #include "platform/timers.h"
 #include "remote/frmRemCtr.h"
@@ -18,15 +20,8 @@
 
 namespace {
 
-// The lines of `text` (split at CR LF) that contain `tag`.
-QStringList linesWith(const QString &text, const QString &tag)
-{
-    QStringList out;
-    for (const QString &line : text.split(QStringLiteral("\r\n")))
-        if (!line.isEmpty() && line.contains(tag))
-            out << line;
-    return out;
-}
+using vttest::boxTextsButNotes;
+using vttest::linesContaining;
 
 // The unit's whole shot lines in `text`.
 QStringList shotLinesIn(const QString &text)
@@ -56,31 +51,6 @@ class TestBusyLine : public CroOpsCase {
     vttest::LineRelay relay;
 
     frmRemCtr *panel() { return frmRemCtr::get(); }
-    // Shoot mode from the panel's Shoot key, into the active CFile.
-    void shootFromPanel()
-    {
-        frmRemCtr *rem = panel();
-        rem->RefreshCFile();
-        rem->show();
-        rem->cmdCapMode[1]->click();
-        QVERIFY(RxRoute[1]);
-    }
-    // The armed unit fires a shot every `everyMs`; the relay keeps the pace.
-    void fireEvery(int everyMs)
-    {
-        sim.options().everyMs = everyMs;
-        sim.options().shotsToFire = 1 << 30;
-        sim.unit().armed = true;
-    }
-    // The panel's boxes (the receive engine's notices aside).
-    static QStringList panelBoxes()
-    {
-        QStringList out;
-        for (const QString &t : boxTexts())
-            if (!t.contains(QLatin1String("rUvuzu")))
-                out << t;
-        return out;
-    }
     // The unit's whole shot lines, in the order it sent them.
     QStringList sentShots() const
     {
@@ -153,8 +123,8 @@ private:
     void downloadRounds(int everyMs, bool &conclusive)
     {
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
-        fireEvery(everyMs);
+        QVERIFY(vttest::shootModeFromPanel(panel()));
+        vttest::fireShotsEvery(sim, everyMs);
         frmRemCtr *rem = panel();
         rem->optDwnSrc[0]->click();
         rem->optDwnDes[1]->click();
@@ -173,21 +143,21 @@ private:
             rem->cmdDownload->click();
             relay.holdThreadEveryLines(0, 0, {});
             relay.holdThreadOnAnswer(0, {}, 0);
-            if (!panelBoxes().isEmpty()
+            if (!boxTextsButNotes().isEmpty()
                 && (relay.longestStallMs() >= kStallMarginMs || stalls.stalledPast(kStallMarginMs)))
                 return;
-            QVERIFY2(panelBoxes().isEmpty(),
+            QVERIFY2(boxTextsButNotes().isEmpty(),
                      qPrintable(QStringLiteral("download %1 (stalls: line %2 ms, unit %3 ms): ")
                                     .arg(i + 1)
                                     .arg(relay.longestStallMs())
                                     .arg(stalls.longestMs())
-                                + panelBoxes().value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
+                                + boxTextsButNotes().value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
             QCOMPARE(openCFiles().size(), cfilesBefore + 1 + i);
             frmDocument *made = openCFiles().last();
             QVERIFY(made != shotLog);
-            const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+            const QStringList dump = linesContaining(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
             QVERIFY(dump.size() >= 3);
-            QCOMPARE(linesWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+            QCOMPARE(linesContaining(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
         }
         QVERIFY(relay.holds() >= 20);
         QVERIFY(RxRoute[1]);
@@ -205,7 +175,7 @@ private slots:
     void promptWithShotsRightBehind()
     {
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
+        QVERIFY(vttest::shootModeFromPanel(panel()));
         sim.unit().armed = true;
         // Two shots right after every answer the unit gives, in the same
         // breath as its prompt.
@@ -219,11 +189,11 @@ private slots:
         rem->optDwnDes[1]->click();
         rem->optDwnDesCFileNew->click();
         rem->cmdDownload->click();
-        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QVERIFY2(boxTextsButNotes().isEmpty(), qPrintable(boxTextsButNotes().value(0)));
         QVERIFY(sim.received().contains('1'));
         QVERIFY(sim.sent().contains("DAT>CAP:"));
         QCOMPARE(openCFiles().size(), 2);
-        QVERIFY(linesWith(openCFiles().last()->rtfText->Text(), QStringLiteral("MMR:<End>")).size() >= 1);
+        QVERIFY(linesContaining(openCFiles().last()->rtfText->Text(), QStringLiteral("MMR:<End>")).size() >= 1);
         drain();
         QCOMPARE(shotLinesIn(shotLog->rtfText->Text()), sentShots());
     }
@@ -243,12 +213,12 @@ private slots:
         rem->optDwnDesCFileNew->click();
         const qsizetype from = sim.sent().size();
         rem->cmdDownload->click();
-        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QVERIFY2(boxTextsButNotes().isEmpty(), qPrintable(boxTextsButNotes().value(0)));
         QVERIFY(sim.received().endsWith("[D1"));
         QCOMPARE(openCFiles().size(), 2);
-        const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+        const QStringList dump = linesContaining(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
         QVERIFY(dump.size() >= 3);
-        QCOMPARE(linesWith(openCFiles().last()->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+        QCOMPARE(linesContaining(openCFiles().last()->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
     }
 
     // A Stop whose answers the line holds back, then brings all at once
@@ -261,7 +231,7 @@ private slots:
         sim.unit().armed = true;
         mdi->mnuRemStart->trigger();
         QVERIFY(RxRoute[1]);
-        fireEvery(200);
+        vttest::fireShotsEvery(sim, 200);
         QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= 3; }, 20000));
         // Everything the unit says from the Stop's first key on waits in the
         // relay until the Stop is over.
@@ -345,13 +315,13 @@ private slots:
             for (int st = 1; st <= 10; ++st)
                 sim.unit().shots(f, st) = QVector<sim::StoredShot>(12, {300.0, 70.0, false});
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
+        QVERIFY(vttest::shootModeFromPanel(panel()));
         // Once ten dump lines have reached the program, the line holds the
         // rest back.
         const qsizetype termFrom = term->txtTerm->Text().size();
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (linesWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= 10) {
+            if (linesContaining(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= 10) {
                 relay.holdBack();
                 watch.stop();
             }
@@ -366,7 +336,7 @@ private slots:
         const QString stopped = QStringLiteral("REM: Download incomplete - the chronograph stopped sending before the end of the dump.");
         frmDocument *made = openCFiles().last();
         QVERIFY(made != shotLog);
-        QCOMPARE(linesWith(made->rtfText->Text(), QString()).last(), stopped);
+        QCOMPARE(linesContaining(made->rtfText->Text(), QString()).last(), stopped);
         QVERIFY(lineRoute().dumpUnderWay());
         relay.discardHeld();
         const qint64 quietFrom = vt::monoMs();
@@ -376,7 +346,7 @@ private slots:
         QVERIFY(!lineRoute().dumpUnderWay());
         relay.stop();
         QVERIFY(QTest::qWaitFor([this] { return !term->MSComm1->PortOpen(); }, 20000));
-        QCOMPARE(linesWith(made->rtfText->Text(), QString()).last(), stopped);
+        QCOMPARE(linesContaining(made->rtfText->Text(), QString()).last(), stopped);
     }
 };
 

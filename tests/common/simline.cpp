@@ -137,4 +137,11 @@ void drainSimLine(vt::sim::Kt4Sim &sim, vt::frmTerminal *term)
     QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
 }
 
+void fireShotsEvery(vt::sim::Kt4Sim &sim, int everyMs)
+{
+    sim.options().everyMs = everyMs;
+    sim.options().shotsToFire = 1 << 30;
+    sim.unit().armed = true;
+}
+
 } // namespace vttest

@@ -60,4 +60,8 @@ void quietSimLine(vt::sim::Kt4Sim &sim);
 // program is between two of the unit's lines.
 void drainSimLine(vt::sim::Kt4Sim &sim, vt::frmTerminal *term);
 
+// The unit armed and firing a shot every `everyMs` without end (until its
+// shotsToFire is set back to 0); the pace of its line is left as it is.
+void fireShotsEvery(vt::sim::Kt4Sim &sim, int everyMs);
+
 } // namespace vttest
