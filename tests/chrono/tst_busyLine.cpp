@@ -4,7 +4,8 @@
 // Stop the unit hears but does not confirm. A relay of the test's own stands
 // between the simulated unit and the program and keeps the line's pace on a
 // thread of its own, so the unit's text goes on arriving while the program's
-// thread is held.
+// thread is held; the simulated unit runs on a thread of its own too, so a
+// held program holds neither the unit's answers nor its shots.
 #include "chrono/croopscase.h"
 #include "common/linerelay.h"
 #include "common/linetext.h"
@@ -63,14 +64,18 @@ class TestBusyLine : public CroOpsCase {
     void drain()
     {
         sim.options().shotsToFire = 0;
-        QVERIFY(sim.waitIdle(30000));
+        QVERIFY(sim.waitDrained());
         QVERIFY(QTest::qWaitFor([this] { return relay.waiting() == 0; }, 60000));
         const QString tail = QString::fromLatin1(sim.sent().right(20));
         QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
     }
 
 private slots:
-    void initTestCase() { QVERIFY(sim.start()); }
+    void initTestCase()
+    {
+        QVERIFY(sim.start());
+        sim.runOnOwnThread();
+    }
     void init()
     {
         QString why;
@@ -113,11 +118,12 @@ private slots:
     }
 
 private:
-    // A download that failed while the machine kept the relay's thread (the
-    // line) or the test's own (the simulated unit, which answers there) from
-    // running about as long as the program's smallest time limit (a quiet
-    // gap of 250 ms) proves nothing either way. The holds the relay gives
-    // the test's thread on purpose are not such stalls: the line goes on.
+    // A download that failed while the line paused (the relay carried
+    // nothing of what it held, past its pace) or the machine kept the
+    // simulated unit's thread from running about as long as the program's
+    // smallest time limit (a quiet gap of 250 ms) proves nothing either way.
+    // The program's own thread is no excuse: the relay holds it on purpose,
+    // a busy machine may too, and the unit and the line go on meanwhile.
     static constexpr qint64 kStallMarginMs = 200;
 
     void downloadRounds(int everyMs, bool &conclusive)
@@ -138,20 +144,31 @@ private:
             relay.holdThreadOnAnswer(keys[i % 3].first, keys[i % 3].second, 300 + 150 * (i % 4));
             relay.holdThreadEveryLines(4 + i % 5, 250 + 150 * (i % 3), "MMR:");
             relay.resetStalls();
-            const vt::test::StallMeter stalls;
+            sim.resetStalls();
+            const vt::test::StallMeter programStalls;
             const qsizetype from = sim.sent().size();
+            const qint64 startedAt = relay.msNow();
             rem->cmdDownload->click();
             relay.holdThreadEveryLines(0, 0, {});
             relay.holdThreadOnAnswer(0, {}, 0);
-            if (!boxTextsButNotes().isEmpty()
-                && (relay.longestStallMs() >= kStallMarginMs || stalls.stalledPast(kStallMarginMs)))
+            const QStringList boxes = boxTextsButNotes();
+            const QString measures = QStringLiteral("line paused %1 ms past its pace, its thread stalled %2 ms, "
+                                                    "the unit's thread %3 ms, the program's %4 ms (margin %5 ms)")
+                                         .arg(relay.longestLateMs())
+                                         .arg(relay.longestStallMs())
+                                         .arg(sim.longestStallMs())
+                                         .arg(programStalls.longestMs())
+                                         .arg(kStallMarginMs);
+            const QString said = boxes.value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+            if (!boxes.isEmpty()
+                && (relay.longestLateMs() >= kStallMarginMs || sim.longestStallMs() >= kStallMarginMs)) {
+                vt::test::excuseAttempt(QStringLiteral("download %1 failed (%2); %3").arg(i + 1).arg(said, measures));
                 return;
-            QVERIFY2(boxTextsButNotes().isEmpty(),
-                     qPrintable(QStringLiteral("download %1 (stalls: line %2 ms, unit %3 ms): ")
+            }
+            QVERIFY2(boxes.isEmpty(),
+                     qPrintable(QStringLiteral("download %1: %2; %3; the line's pauses: %4; what it carried: %5")
                                     .arg(i + 1)
-                                    .arg(relay.longestStallMs())
-                                    .arg(stalls.longestMs())
-                                + boxTextsButNotes().value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
+                                    .arg(said, measures, relay.pauses(), relay.timeline(startedAt))));
             QCOMPARE(openCFiles().size(), cfilesBefore + 1 + i);
             frmDocument *made = openCFiles().last();
             QVERIFY(made != shotLog);
@@ -212,8 +229,11 @@ private slots:
         rem->optDwnDes[1]->click();
         rem->optDwnDesCFileNew->click();
         const qsizetype from = sim.sent().size();
+        const qint64 startedAt = relay.msNow();
         rem->cmdDownload->click();
-        QVERIFY2(boxTextsButNotes().isEmpty(), qPrintable(boxTextsButNotes().value(0)));
+        QVERIFY2(boxTextsButNotes().isEmpty(),
+                 qPrintable(boxTextsButNotes().value(0) + QStringLiteral("; what the line carried: ")
+                            + relay.timeline(startedAt)));
         QVERIFY(sim.received().endsWith("[D1"));
         QCOMPARE(openCFiles().size(), 2);
         const QStringList dump = linesContaining(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));

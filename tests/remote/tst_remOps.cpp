@@ -86,6 +86,10 @@ class TestRemOps : public QObject {
         rem->optDwnDes[1]->click();
         rem->optDwnDesCFileNew->click();
     }
+    // The cases where the unit's timing matters run it on a thread of its
+    // own, so that a program held or starved by a busy machine does not hold
+    // the unit too: its shots, the pace of its line, its delays go on.
+    void unitOnItsOwnThread() { sim.runOnOwnThread(); }
 
 private slots:
     void initTestCase() { QVERIFY(sim.start()); }
@@ -113,6 +117,7 @@ private slots:
     }
     void cleanup()
     {
+        sim.runOnOwnThread(false);
         if (frmRemCtr::isLoaded())
             frmRemCtr::instance()->hide();
         vttest::endLinkCase(term);
@@ -223,6 +228,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(char, byte);
         QFETCH(QString, failure);
+        unitOnItsOwnThread();
         // Well past the default gap (250 ms), well inside the long one.
         sim.options().keyDelayMs[byte] = 600;
         RxRoute[1] = true;
@@ -470,10 +476,12 @@ private:
     // Six downloads while the unit sends a shot every 150 ms. The unit's
     // answers must come within the program's time limits (the smallest a
     // quiet gap of 250 ms): a download that failed while the machine kept
-    // this thread from running that long proves nothing either way.
+    // the unit's thread from running that long proves nothing either way.
+    // The program's own thread is no excuse: the unit goes on without it.
     void downloadsWhileShotsFlow(bool &conclusive)
     {
         constexpr qint64 kMarginMs = 250;
+        unitOnItsOwnThread();
         frmDocument *shotLog = ActiveForm();
         QVERIFY(vttest::shootModeFromPanel(rem));
         sim.options().pacing = true;
@@ -484,11 +492,22 @@ private:
             const qsizetype shots = shotLines(shotLog->rtfText->Text()).size();
             QVERIFY(QTest::qWaitFor([&] { return shotLines(shotLog->rtfText->Text()).size() > shots; }, 20000));
             const qsizetype from = sim.sent().size();
-            const vt::test::StallMeter stalls;
+            const vt::test::StallMeter programStalls;
+            sim.resetStalls();
             rem->cmdDownload->click();
-            if (!boxTextsButNotes().isEmpty() && stalls.stalledPast(kMarginMs))
+            const QString measures = QStringLiteral("the unit's thread stalled %1 ms, the program's %2 ms (margin %3 ms)")
+                                         .arg(sim.longestStallMs())
+                                         .arg(programStalls.longestMs())
+                                         .arg(kMarginMs);
+            if (!boxTextsButNotes().isEmpty() && sim.longestStallMs() >= kMarginMs) {
+                vt::test::excuseAttempt(QStringLiteral("download %1 failed (%2); %3")
+                                            .arg(i + 1)
+                                            .arg(boxTextsButNotes().value(0).replace(QStringLiteral("\r\n"),
+                                                                                     QStringLiteral(" / ")),
+                                                 measures));
                 return;
-            QVERIFY2(boxTextsButNotes().isEmpty(), qPrintable(boxTextsButNotes().value(0)));
+            }
+            QVERIFY2(boxTextsButNotes().isEmpty(), qPrintable(boxTextsButNotes().value(0) + QStringLiteral("; ") + measures));
             QCOMPARE(openCFiles().size(), 2 + i);
             frmDocument *made = openCFiles().last();
             QVERIFY(made != shotLog);
@@ -497,10 +516,7 @@ private:
             QCOMPARE(linesStartingWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
         }
         QVERIFY(RxRoute[1]);
-        sim.options().shotsToFire = 0;
-        QVERIFY(sim.waitIdle(30000));
-        const QString tail = QString::fromLatin1(sim.sent().right(20));
-        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
+        vttest::drainSimLine(sim, term);
         QCOMPARE(shotLines(shotLog->rtfText->Text()), shotLines(QString::fromLatin1(sim.sent())));
         QVERIFY(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")));
         conclusive = true;
@@ -581,6 +597,7 @@ private slots:
     // shot goes on to land once.
     void quietLineMidDownload()
     {
+        unitOnItsOwnThread();
         frmDocument *shotLog = ActiveForm();
         QVERIFY(vttest::shootModeFromPanel(rem));
         sim.options().pacing = true;
@@ -663,6 +680,7 @@ private slots:
     void lineUnderWayAtDownload()
     {
         QFETCH(int, pauseMs);
+        unitOnItsOwnThread();
         frmDocument *shotLog = ActiveForm();
         QVERIFY(vttest::shootModeFromPanel(rem));
         sim.options().pacing = true;
