@@ -10,6 +10,12 @@
 class TestCroShots : public CroOpsCase {
     Q_OBJECT
 
+    // Keys as the unit received them, ESC spelt out.
+    static QString keysSaid(const QByteArray &keys)
+    {
+        return QString::fromLatin1(keys).replace(QChar(0x1b), QStringLiteral("<ESC>"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -129,9 +135,8 @@ private slots:
         // The Stop gave up before its sensors-off key: the unit heard none.
         QVERIFY2(sim.unit().armed,
                  qPrintable(QStringLiteral("the unit heard %1 (the program's thread stalled up to %2 ms); the CFile: %3")
-                                .arg(QString::fromLatin1(sim.received().mid(keysFrom).toPercentEncoding()))
-                                .arg(programStalls.longestMs())
-                                .arg(log().mid(textFrom).right(600))));
+                                .arg(keysSaid(sim.received().mid(keysFrom)),
+                                     QString::number(programStalls.longestMs()), log().right(600))));
         const QString text = log().mid(textFrom);
         QVERIFY2(text.contains(faster), qPrintable(log().right(600)));
         QVERIFY(text.contains(QLatin1String("REM: KT4 did not confirm that its sensors are off - it may still be armed.")));
@@ -140,9 +145,15 @@ private slots:
         // on a quiet line ends the session.
         vttest::drainSimLine(sim, term);
         QVERIFY(RxRoute[1]);
+        const qsizetype lastFrom = sim.received().size();
+        const qsizetype lastText = log().size();
         mdi->mnuRemStop->trigger();
         QVERIFY(!RxRoute[1]);
         QVERIFY(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")));
+        // With the unit's word that its sensors are off.
+        QVERIFY2(!sim.unit().armed && !log().mid(lastText).contains(QLatin1String("has still not confirmed")),
+                 qPrintable(QStringLiteral("the unit heard %1; the CFile: %2")
+                                .arg(keysSaid(sim.received().mid(lastFrom)), log().mid(lastText).right(800))));
         vttest::drainSimLine(sim, term);
         checkSessions({{from, sim.sent().lastIndexOf("Sens=OFF")}}, textFrom, log().size());
     }
