@@ -115,6 +115,10 @@ bool LineRelay::start(const QString &unitPort, QString *why)
     held_ = ::pthread_self();
     done_.store(false);
     resetStalls();
+    {
+        const std::lock_guard lock(mutex_);
+        carried_.clear();
+    }
     startNs_ = nowNs();
     sentNs_ = 0;
     arrivedNs_ = 0;
@@ -199,6 +203,16 @@ QString LineRelay::pauses() const
 
 qint64 LineRelay::msNow() const { return (nowNs() - startNs_) / 1000000; }
 
+qint64 LineRelay::longestLateMs() const
+{
+    qint64 late = longestLateNs_.load();
+    // Text overdue now is a pause under way.
+    const std::lock_guard lock(mutex_);
+    if (!queue_.isEmpty() && !heldBack_.load() && pace_.load() > 0)
+        late = std::max(late, nowNs() - std::max(sentNs_, arrivedNs_));
+    return late / 1000000;
+}
+
 QString LineRelay::timeline(qint64 fromMs) const
 {
     const auto shown = [](const QByteArray &b) {
@@ -212,13 +226,18 @@ QString LineRelay::timeline(qint64 fromMs) const
         const Carried &c = carried_[i];
         if (c.ms < fromMs)
             continue;
-        if (c.toUnit) {
+        if (c.way == Way::Key) {
             out << QStringLiteral("%1 ms key %2").arg(c.ms).arg(shown(c.bytes));
+            continue;
+        }
+        if (c.way == Way::FromUnit) {
+            out << QStringLiteral("%1 ms the unit said %2 (%3)").arg(c.ms).arg(c.bytes.size()).arg(shown(c.bytes));
             continue;
         }
         QByteArray run = c.bytes;
         qint64 last = c.ms;
-        while (i + 1 < carried_.size() && !carried_[i + 1].toUnit && carried_[i + 1].ms - last < kPauseShownMs) {
+        while (i + 1 < carried_.size() && carried_[i + 1].way == Way::ToProgram
+               && carried_[i + 1].ms - last < kPauseShownMs) {
             last = carried_[++i].ms;
             run += carried_[i].bytes;
         }
@@ -257,7 +276,7 @@ bool LineRelay::carryToUnit()
     {
         const std::lock_guard lock(mutex_);
         toUnit_.append(buf, n);
-        carried_.append({(nowNs() - startNs_) / 1000000, true, QByteArray(buf, n)});
+        carried_.append({(nowNs() - startNs_) / 1000000, Way::Key, QByteArray(buf, n)});
     }
     if (!writeAll(unitFd_, buf, n))
         return false;
@@ -278,9 +297,11 @@ bool LineRelay::readUnit()
     bool answered = false;
     {
         const std::lock_guard lock(mutex_);
+        const qint64 at = nowNs();
         if (queue_.isEmpty())
-            arrivedNs_ = nowNs();
+            arrivedNs_ = at;
         queue_.append(buf, n);
+        carried_.append({(at - startNs_) / 1000000, Way::FromUnit, QByteArray(buf, n)});
         // Only the answer itself: a shot the unit fired before it read the
         // key would hold the unit too, and the program would wait for an
         // answer the unit has not given.
@@ -330,7 +351,7 @@ void LineRelay::paceOut(qint64 now)
         }
         queue_.remove(0, piece.size());
         toProgram_ += piece;
-        carried_.append({(now - startNs_) / 1000000, false, piece});
+        carried_.append({(now - startNs_) / 1000000, Way::ToProgram, piece});
     }
     if (!writeAll(masterFd_, piece.constData(), piece.size()))
         return;

@@ -80,10 +80,10 @@ public:
     qint64 longestStallMs() const { return longestStallNs_.load() / 1000000; }
     // The longest the line paused towards the program past its pace while
     // the relay held text for it (not held back on purpose), since the last
-    // resetStalls(): the line itself went quiet that long, whatever the
-    // reason, while the unit had spoken. What the program sees of the line
-    // cannot be quieter than the line.
-    qint64 longestLateMs() const { return longestLateNs_.load() / 1000000; }
+    // resetStalls(), a pause still under way included: the line itself went
+    // quiet that long, whatever the reason, while the unit had spoken. What
+    // the program sees of the line cannot be quieter than the line.
+    qint64 longestLateMs() const;
     void resetStalls();
     // Each of those pauses of kPauseShownMs or more since the last
     // resetStalls(): when it ended (ms since start()), how long it was and
@@ -97,9 +97,10 @@ public:
     // The relay's clock: ms since start().
     qint64 msNow() const;
     // What the relay carried each way from `fromMs` on (msNow()'s clock), in
-    // order, with its times: each key to the unit, and each run of text to
-    // the program that went without a pause of kPauseShownMs, so that a
-    // failure shows when the line carried what, and where it paused.
+    // order, with its times: each key to the unit, each piece of the unit's
+    // text as it came into the relay, and each run of text to the program
+    // that went without a pause of kPauseShownMs, so that a failure shows
+    // when the line carried what, and where it paused.
     QString timeline(qint64 fromMs) const;
     // Bytes still waiting in the relay.
     qsizetype waiting() const;
@@ -139,9 +140,12 @@ private:
         qsizetype waiting;
     };
     QVector<Pause> pauses_;
+    // What went which way: a key to the unit, the unit's text into the
+    // relay, text on to the program.
+    enum class Way { Key, FromUnit, ToProgram };
     struct Carried {
         qint64 ms;
-        bool toUnit;
+        Way way;
         QByteArray bytes;
     };
     QVector<Carried> carried_;
