@@ -120,8 +120,10 @@ private slots:
 private:
     // A download that failed while the line paused (the relay carried
     // nothing of what it held, past its pace) or the machine kept the
-    // simulated unit's thread from running about as long as the program's
-    // smallest time limit (a quiet gap of 250 ms) proves nothing either way.
+    // relay's thread (which also carries the keys and takes in the unit's
+    // text) or the simulated unit's from running about as long as the
+    // program's smallest time limit (a quiet gap of 250 ms) proves nothing
+    // either way.
     // The program's own thread is no excuse: the relay holds it on purpose,
     // a busy machine may too, and the unit and the line go on meanwhile.
     static constexpr qint64 kStallMarginMs = 200;
@@ -161,14 +163,17 @@ private:
                                          .arg(kStallMarginMs);
             const QString said = boxes.value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
             if (!boxes.isEmpty()
-                && (relay.longestLateMs() >= kStallMarginMs || sim.longestStallMs() >= kStallMarginMs)) {
+                && (relay.longestLateMs() >= kStallMarginMs || relay.longestStallMs() >= kStallMarginMs
+                    || sim.longestStallMs() >= kStallMarginMs)) {
                 vt::test::excuseAttempt(QStringLiteral("download %1 failed (%2); %3").arg(i + 1).arg(said, measures));
                 return;
             }
             QVERIFY2(boxes.isEmpty(),
-                     qPrintable(QStringLiteral("download %1: %2; %3; the line's pauses: %4; what it carried: %5")
+                     qPrintable(QStringLiteral("download %1: %2; %3; the line's pauses: %4; what it carried up to "
+                                               "%5 ms (%6 characters still in the relay): %7")
                                     .arg(i + 1)
-                                    .arg(said, measures, relay.pauses(), relay.timeline(startedAt))));
+                                    .arg(said, measures, relay.pauses(), QString::number(relay.msNow()),
+                                         QString::number(relay.waiting()), relay.timeline(startedAt))));
             QCOMPARE(openCFiles().size(), cfilesBefore + 1 + i);
             frmDocument *made = openCFiles().last();
             QVERIFY(made != shotLog);
@@ -219,26 +224,61 @@ private slots:
     // stopped waiting, and the next key a little later again: the older
     // answer satisfies the key after it, whose own answer comes in front of
     // the dump. The dump's CFile holds the dump and nothing of the answers.
+    // The unit's delays leave the program's quiet gap (250 ms) some 60 ms
+    // to spare, whichever answer the program meets first: an attempt that
+    // failed while the machine kept the unit's thread or the relay's from
+    // running about that long, or the line paused so, proves nothing.
     void lateAnswerIsNoPartOfTheDump()
     {
-        sim.options().keyDelayMs['['] = 400;
-        sim.options().keyDelayMs['D'] = 200;
-        frmRemCtr *rem = panel();
-        rem->show();
-        rem->optDwnSrc[0]->click();
-        rem->optDwnDes[1]->click();
-        rem->optDwnDesCFileNew->click();
-        const qsizetype from = sim.sent().size();
-        const qint64 startedAt = relay.msNow();
-        rem->cmdDownload->click();
-        QVERIFY2(boxTextsButNotes().isEmpty(),
-                 qPrintable(boxTextsButNotes().value(0) + QStringLiteral("; what the line carried: ")
-                            + relay.timeline(startedAt)));
-        QVERIFY(sim.received().endsWith("[D1"));
-        QCOMPARE(openCFiles().size(), 2);
-        const QStringList dump = linesContaining(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
-        QVERIFY(dump.size() >= 3);
-        QCOMPARE(linesContaining(openCFiles().last()->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+        constexpr qint64 kMarginMs = 50;
+        vt::test::untilConclusive(
+            [&](bool &conclusive) {
+                sim.options().keyDelayMs['['] = 400;
+                sim.options().keyDelayMs['D'] = 200;
+                frmRemCtr *rem = panel();
+                rem->show();
+                rem->optDwnSrc[0]->click();
+                rem->optDwnDes[1]->click();
+                rem->optDwnDesCFileNew->click();
+                const qsizetype from = sim.sent().size();
+                const qint64 startedAt = relay.msNow();
+                relay.resetStalls();
+                sim.resetStalls();
+                const vt::test::StallMeter programStalls;
+                rem->cmdDownload->click();
+                const QStringList boxes = boxTextsButNotes();
+                const QString measures = QStringLiteral("line paused %1 ms past its pace, its thread stalled %2 ms, "
+                                                        "the unit's thread %3 ms, the program's %4 ms (margin %5 ms)")
+                                             .arg(relay.longestLateMs())
+                                             .arg(relay.longestStallMs())
+                                             .arg(sim.longestStallMs())
+                                             .arg(programStalls.longestMs())
+                                             .arg(kMarginMs);
+                if (!boxes.isEmpty()
+                    && (relay.longestLateMs() >= kMarginMs || relay.longestStallMs() >= kMarginMs
+                        || sim.longestStallMs() >= kMarginMs)) {
+                    vt::test::excuseAttempt(boxes.value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
+                                            + QStringLiteral("; ") + measures);
+                    return;
+                }
+                QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0) + QStringLiteral("; %1; what the line carried up "
+                                                                                     "to %2 ms: %3")
+                                                                          .arg(measures, QString::number(relay.msNow()),
+                                                                               relay.timeline(startedAt))));
+                QVERIFY(sim.received().endsWith("[D1"));
+                QCOMPARE(openCFiles().size(), 2);
+                const QStringList dump =
+                    linesContaining(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+                QVERIFY(dump.size() >= 3);
+                QCOMPARE(linesContaining(openCFiles().last()->rtfText->Text(), QString()),
+                         dump + QStringList{QStringLiteral("DAT>")});
+                conclusive = true;
+            },
+            20,
+            [this] {
+                cleanup();
+                init();
+            });
     }
 
     // A Stop whose answers the line holds back, then brings all at once
@@ -285,8 +325,11 @@ private slots:
     {
         frmMDI *mdi = frmMDI::instance();
         sim.unit().armed = true;
+        const qint64 startedAt = relay.msNow();
         mdi->mnuRemStart->trigger();
-        QVERIFY(RxRoute[1]);
+        QVERIFY2(RxRoute[1], qPrintable(log().right(400) + QStringLiteral("; what the line carried up to %1 ms: %2")
+                                                              .arg(QString::number(relay.msNow()),
+                                                                   relay.timeline(startedAt))));
         sim.options().silentKeys = "Z";
         const qsizetype from = log().size();
         mdi->mnuRemStop->trigger();
@@ -351,8 +394,11 @@ private slots:
         rem->optDwnSrc[2]->click();
         rem->optDwnDes[1]->click();
         rem->optDwnDesCFileNew->click();
+        const qint64 startedAt = relay.msNow();
         rem->cmdDownload->click();
-        QVERIFY(!watch.isActive());
+        QVERIFY2(!watch.isActive(),
+                 qPrintable(boxTextsButNotes().join(QStringLiteral(" | ")) + QStringLiteral("; what the line carried: ")
+                            + relay.timeline(startedAt)));
         const QString stopped = QStringLiteral("REM: Download incomplete - the chronograph stopped sending before the end of the dump.");
         frmDocument *made = openCFiles().last();
         QVERIFY(made != shotLog);
