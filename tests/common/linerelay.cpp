@@ -1,5 +1,6 @@
 #include "common/linerelay.h"
 
+#include "common/signalswait.h"
 #include "common/timing.h"
 
 #include <QFile>
@@ -116,6 +117,7 @@ bool LineRelay::start(const QString &unitPort, QString *why)
     done_.store(false);
     resetStalls();
     {
+        const SignalsWait wait;
         const std::lock_guard lock(mutex_);
         carried_.clear();
     }
@@ -141,6 +143,7 @@ void LineRelay::stop()
             ::close(*fd);
         *fd = -1;
     }
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     queue_.clear();
 }
@@ -148,6 +151,7 @@ void LineRelay::stop()
 void LineRelay::holdThreadOnAnswer(char key, const QByteArray &answer, int ms)
 {
     {
+        const SignalsWait wait;
         const std::lock_guard lock(mutex_);
         keyAnswer_ = answer;
         keyHoldDue_ = false;
@@ -159,6 +163,7 @@ void LineRelay::holdThreadOnAnswer(char key, const QByteArray &answer, int ms)
 void LineRelay::holdThreadEveryLines(int everyLines, int ms, const QByteArray &still)
 {
     {
+        const SignalsWait wait;
         const std::lock_guard lock(mutex_);
         linesStill_ = still;
     }
@@ -179,6 +184,7 @@ void LineRelay::hold(int ms)
 
 void LineRelay::discardHeld()
 {
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     queue_.clear();
     heldBack_.store(false);
@@ -188,12 +194,14 @@ void LineRelay::resetStalls()
 {
     longestStallNs_.store(0);
     longestLateNs_.store(0);
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     pauses_.clear();
 }
 
 QString LineRelay::pauses() const
 {
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     QStringList out;
     for (const Pause &p : pauses_)
@@ -207,6 +215,7 @@ qint64 LineRelay::longestLateMs() const
 {
     qint64 late = longestLateNs_.load();
     // Text overdue now is a pause under way.
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     if (!queue_.isEmpty() && !heldBack_.load() && pace_.load() > 0)
         late = std::max(late, nowNs() - std::max(sentNs_, arrivedNs_));
@@ -220,6 +229,7 @@ QString LineRelay::timeline(qint64 fromMs) const
         t.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n"));
         return t + (b.size() > 40 ? QStringLiteral("...") : QString());
     };
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     QStringList out;
     for (qsizetype i = 0; i < carried_.size(); ++i) {
@@ -251,18 +261,21 @@ QString LineRelay::timeline(qint64 fromMs) const
 
 QByteArray LineRelay::toProgram() const
 {
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     return toProgram_;
 }
 
 QByteArray LineRelay::toUnit() const
 {
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     return toUnit_;
 }
 
 qsizetype LineRelay::waiting() const
 {
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     return queue_.size();
 }

@@ -1,6 +1,7 @@
 #include "sim/kt4sim.h"
 
 #include "chrono/modCroProt.h"
+#include "common/signalswait.h"
 #include "common/timing.h"
 
 #include <QSocketNotifier>
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -49,17 +49,6 @@ QByteArray keyName(unsigned char b)
     return "-";
 }
 
-// Keeps the calling thread's asynchronous signals waiting (the ones a fault
-// raises cannot wait and are left alone); `old` takes the mask to put back.
-void blockAsyncSignals(sigset_t *old)
-{
-    sigset_t all;
-    ::sigfillset(&all);
-    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS})
-        ::sigdelset(&all, sig);
-    ::pthread_sigmask(SIG_BLOCK, &all, old);
-}
-
 } // namespace
 
 // The unit's state held by the calling thread while the lock lives. A thread
@@ -68,25 +57,14 @@ void blockAsyncSignals(sigset_t *old)
 // that sleep must not fall while the unit waits for its state.
 class Kt4Sim::Lock {
 public:
-    explicit Lock(const Kt4Sim *sim) : sim_(sim), masked_(!sim->onUnitThread())
-    {
-        if (masked_)
-            blockAsyncSignals(&old_);
-        sim_->mutex_.lock();
-    }
-    ~Lock()
-    {
-        sim_->mutex_.unlock();
-        if (masked_)
-            ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
+    explicit Lock(const Kt4Sim *sim) : wait_(!sim->onUnitThread()), sim_(sim) { sim_->mutex_.lock(); }
+    ~Lock() { sim_->mutex_.unlock(); }
     Lock(const Lock &) = delete;
     Lock &operator=(const Lock &) = delete;
 
 private:
+    const vttest::SignalsWait wait_;
     const Kt4Sim *sim_;
-    bool masked_;
-    sigset_t old_ {};
 };
 
 int Unit::liveCount(int fol, int str) const
@@ -171,7 +149,7 @@ void Kt4Sim::holdForThisPass()
         return;
     if (QThread::currentThread() != thread())
         qFatal("Kt4Sim: options() and unit() are for the thread that created the simulator and the unit's own");
-    blockAsyncSignals(&passMask_);
+    passWait_ = std::make_unique<vttest::SignalsWait>();
     mutex_.lock();
     passHeld_ = true;
     QMetaObject::invokeMethod(this, [this] { dropPassHold(); }, Qt::QueuedConnection);
@@ -183,7 +161,7 @@ void Kt4Sim::dropPassHold()
         return;
     passHeld_ = false;
     mutex_.unlock();
-    ::pthread_sigmask(SIG_SETMASK, &passMask_, nullptr);
+    passWait_.reset();
 }
 
 Options &Kt4Sim::options()

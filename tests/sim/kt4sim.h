@@ -91,13 +91,14 @@
 #include <mutex>
 #include <thread>
 
-#include <csignal>
-
 class QSocketNotifier;
 class QThread;
 
 namespace vt::test {
 class StallMeter;
+}
+namespace vttest {
+class SignalsWait;
 }
 
 namespace vt::sim {
@@ -331,7 +332,7 @@ private:
     QTimer *peerTimer_ = nullptr, *sendTimer_ = nullptr, *talkTimer_ = nullptr, *shotTimer_ = nullptr;
     mutable std::recursive_mutex mutex_;
     bool passHeld_ = false;     // the creating thread holds the state until its next event pass
-    sigset_t passMask_ {};
+    std::unique_ptr<vttest::SignalsWait> passWait_;   // its signals wait meanwhile
     bool kickPending_ = false;
     std::unique_ptr<vt::test::StallMeter> stalls_;
     QElapsedTimer clock_;
