@@ -7,13 +7,18 @@
 // thread does.
 #include "chrono/croopscase.h"
 
+#include <optional>
+
 class TestCroShots : public CroOpsCase {
     Q_OBJECT
 
-    // Keys as the unit received them, ESC spelt out.
-    static QString keysSaid(const QByteArray &keys)
+    // Text of the line, ESC and line ends spelt out.
+    static QString spelt(const QByteArray &keys)
     {
-        return QString::fromLatin1(keys).replace(QChar(0x1b), QStringLiteral("<ESC>"));
+        return QString::fromLatin1(keys)
+            .replace(QChar(0x1b), QStringLiteral("<ESC>"))
+            .replace(QLatin1Char('\r'), QLatin1String("\\r"))
+            .replace(QLatin1Char('\n'), QLatin1String("\\n"));
     }
 
 private slots:
@@ -108,13 +113,31 @@ private slots:
         };
         const QString faster = QStringLiteral("KT4 sends shots faster than the serial line carries them");
         const QString notRecorded = QStringLiteral("KT4's shots are not recorded until Start succeeds.\r\n");
+        // What an operation met, for a failure to show: the keys the unit
+        // heard and the end of what it said since, the stalls, the CFile.
+        qsizetype keysFrom = 0, saidFrom = 0;
+        std::optional<vt::test::StallMeter> programStalls;
+        const auto operate = [&](QAction *item) {
+            keysFrom = sim.received().size();
+            saidFrom = sim.sent().size();
+            sim.resetStalls();
+            programStalls.emplace();
+            item->trigger();
+        };
+        const auto met = [&] {
+            return QStringLiteral("the unit heard %1 and said ...%2 (its thread stalled up to %3 ms, the program's "
+                                  "%4 ms); the CFile: ...%5")
+                .arg(spelt(sim.received().mid(keysFrom)), spelt(sim.sent().mid(saidFrom).right(300)),
+                     QString::number(sim.longestStallMs()), QString::number(programStalls->longestMs()),
+                     log().right(600));
+        };
 
         sim.unit().armed = true;
         if (!getAhead())
             QSKIP(qPrintable(notAhead()));
-        mdi->mnuRemStart->trigger();
-        QVERIFY(!RxRoute[1]);
-        QVERIFY2(log().endsWith(notRecorded), qPrintable(log().right(600)));
+        operate(mdi->mnuRemStart);
+        QVERIFY2(!RxRoute[1], qPrintable(met()));
+        QVERIFY2(log().endsWith(notRecorded), qPrintable(met()));
         QVERIFY(log().contains(faster));
         vttest::drainSimLine(sim, term);
         QVERIFY(log().endsWith(notRecorded));
@@ -124,19 +147,14 @@ private slots:
         sim.options().shotsToFire = 1 << 30;
         const qsizetype textFrom = log().size();
         const qsizetype from = sim.sent().size();
-        mdi->mnuRemStart->trigger();
-        QVERIFY2(RxRoute[1], qPrintable(log().right(600)));
+        operate(mdi->mnuRemStart);
+        QVERIFY2(RxRoute[1], qPrintable(met()));
         if (!getAhead())
             QSKIP(qPrintable(notAhead()));
-        const qsizetype keysFrom = sim.received().size();
-        const vt::test::StallMeter programStalls;
-        mdi->mnuRemStop->trigger();
-        QVERIFY(RxRoute[1]);
+        operate(mdi->mnuRemStop);
+        QVERIFY2(RxRoute[1], qPrintable(met()));
         // The Stop gave up before its sensors-off key: the unit heard none.
-        QVERIFY2(sim.unit().armed,
-                 qPrintable(QStringLiteral("the unit heard %1 (the program's thread stalled up to %2 ms); the CFile: %3")
-                                .arg(keysSaid(sim.received().mid(keysFrom)),
-                                     QString::number(programStalls.longestMs()), log().right(600))));
+        QVERIFY2(sim.unit().armed, qPrintable(met()));
         const QString text = log().mid(textFrom);
         QVERIFY2(text.contains(faster), qPrintable(log().right(600)));
         QVERIFY(text.contains(QLatin1String("REM: KT4 did not confirm that its sensors are off - it may still be armed.")));
@@ -145,15 +163,13 @@ private slots:
         // on a quiet line ends the session.
         vttest::drainSimLine(sim, term);
         QVERIFY(RxRoute[1]);
-        const qsizetype lastFrom = sim.received().size();
         const qsizetype lastText = log().size();
-        mdi->mnuRemStop->trigger();
-        QVERIFY(!RxRoute[1]);
-        QVERIFY(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")));
+        operate(mdi->mnuRemStop);
+        QVERIFY2(!RxRoute[1], qPrintable(met()));
+        QVERIFY2(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")), qPrintable(log().right(600)));
         // With the unit's word that its sensors are off.
         QVERIFY2(!sim.unit().armed && !log().mid(lastText).contains(QLatin1String("has still not confirmed")),
-                 qPrintable(QStringLiteral("the unit heard %1; the CFile: %2")
-                                .arg(keysSaid(sim.received().mid(lastFrom)), log().mid(lastText).right(800))));
+                 qPrintable(met()));
         vttest::drainSimLine(sim, term);
         checkSessions({{from, sim.sent().lastIndexOf("Sens=OFF")}}, textFrom, log().size());
     }
@@ -198,7 +214,7 @@ private slots:
         }
         mdi->mnuRemStop->trigger();
         QVERIFY(!RxRoute[1]);
-        QVERIFY(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")));
+        QVERIFY2(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")), qPrintable(log().right(600)));
         QCOMPARE(sim.unit().armed, !heardAtLast);
         QCOMPARE(log().contains(QLatin1String("REM: KT4 has still not confirmed that its sensors are off - the session ends all the same.")),
                  !heardAtLast);
