@@ -1,5 +1,6 @@
 #include "common/linerelay.h"
 
+#include "common/devicethread.h"
 #include "common/signalswait.h"
 #include "common/timing.h"
 
@@ -387,6 +388,7 @@ void LineRelay::paceOut(qint64 now)
 
 void LineRelay::run()
 {
+    runAheadOfTheMachine();
     bool unitOpen = true;
     qint64 delay = vt::test::runDelayNs("/proc/thread-self/schedstat");
     while (!done_.load()) {

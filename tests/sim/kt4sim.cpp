@@ -1,6 +1,7 @@
 #include "sim/kt4sim.h"
 
 #include "chrono/modCroProt.h"
+#include "common/devicethread.h"
 #include "common/signalswait.h"
 #include "common/timing.h"
 
@@ -206,6 +207,7 @@ void Kt4Sim::runOnOwnThread(bool on)
         onUnit([&] {
             arrive();
             tid = ::gettid();
+            vttest::runAheadOfTheMachine();
         });
         stalls_ = std::make_unique<vt::test::StallMeter>(tid);
         return;
@@ -581,6 +583,7 @@ bool Kt4Sim::startTalk(const QByteArray &bytes, int count, int everyMs)
         return false;
     talkWrites_.clear();
     talker_ = std::thread([this, bytes, count, everyMs, fd = masterFd_] {
+        vttest::runAheadOfTheMachine();
         QVector<Write> writes;
         const auto first = std::chrono::steady_clock::now();
         for (int i = 0; i < count; ++i) {
