@@ -4,9 +4,12 @@
 // Stop the unit hears but does not confirm. A relay of the test's own stands
 // between the simulated unit and the program and keeps the line's pace on a
 // thread of its own, so the unit's text goes on arriving while the program's
-// thread is held.
+// thread is held; the simulated unit runs on a thread of its own too, so a
+// held program holds neither the unit's answers nor its shots.
 #include "chrono/croopscase.h"
 #include "common/linerelay.h"
+#include "common/linetext.h"
+#include "common/remotepanel.h"
 #include "editor/modCapFmt.h"
 #include "platform/timers.h"
 #include "remote/frmRemCtr.h"
@@ -18,15 +21,8 @@
 
 namespace {
 
-// The lines of `text` (split at CR LF) that contain `tag`.
-QStringList linesWith(const QString &text, const QString &tag)
-{
-    QStringList out;
-    for (const QString &line : text.split(QStringLiteral("\r\n")))
-        if (!line.isEmpty() && line.contains(tag))
-            out << line;
-    return out;
-}
+using vttest::boxTextsButNotes;
+using vttest::linesContaining;
 
 // The unit's whole shot lines in `text`.
 QStringList shotLinesIn(const QString &text)
@@ -56,31 +52,6 @@ class TestBusyLine : public CroOpsCase {
     vttest::LineRelay relay;
 
     frmRemCtr *panel() { return frmRemCtr::get(); }
-    // Shoot mode from the panel's Shoot key, into the active CFile.
-    void shootFromPanel()
-    {
-        frmRemCtr *rem = panel();
-        rem->RefreshCFile();
-        rem->show();
-        rem->cmdCapMode[1]->click();
-        QVERIFY(RxRoute[1]);
-    }
-    // The armed unit fires a shot every `everyMs`; the relay keeps the pace.
-    void fireEvery(int everyMs)
-    {
-        sim.options().everyMs = everyMs;
-        sim.options().shotsToFire = 1 << 30;
-        sim.unit().armed = true;
-    }
-    // The panel's boxes (the receive engine's notices aside).
-    static QStringList panelBoxes()
-    {
-        QStringList out;
-        for (const QString &t : boxTexts())
-            if (!t.contains(QLatin1String("rUvuzu")))
-                out << t;
-        return out;
-    }
     // The unit's whole shot lines, in the order it sent them.
     QStringList sentShots() const
     {
@@ -93,14 +64,18 @@ class TestBusyLine : public CroOpsCase {
     void drain()
     {
         sim.options().shotsToFire = 0;
-        QVERIFY(sim.waitIdle(30000));
+        QVERIFY(sim.waitDrained());
         QVERIFY(QTest::qWaitFor([this] { return relay.waiting() == 0; }, 60000));
         const QString tail = QString::fromLatin1(sim.sent().right(20));
         QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
     }
 
 private slots:
-    void initTestCase() { QVERIFY(sim.start()); }
+    void initTestCase()
+    {
+        QVERIFY(sim.start());
+        sim.runOnOwnThread();
+    }
     void init()
     {
         QString why;
@@ -143,18 +118,21 @@ private slots:
     }
 
 private:
-    // A download that failed while the machine kept the relay's thread (the
-    // line) or the test's own (the simulated unit, which answers there) from
-    // running about as long as the program's smallest time limit (a quiet
-    // gap of 250 ms) proves nothing either way. The holds the relay gives
-    // the test's thread on purpose are not such stalls: the line goes on.
+    // A download that failed while the line paused (the relay carried
+    // nothing of what it held, past its pace) or the machine kept the
+    // relay's thread (which also carries the keys and takes in the unit's
+    // text) or the simulated unit's from running about as long as the
+    // program's smallest time limit (a quiet gap of 250 ms) proves nothing
+    // either way.
+    // The program's own thread is no excuse: the relay holds it on purpose,
+    // a busy machine may too, and the unit and the line go on meanwhile.
     static constexpr qint64 kStallMarginMs = 200;
 
     void downloadRounds(int everyMs, bool &conclusive)
     {
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
-        fireEvery(everyMs);
+        QVERIFY(vttest::shootModeFromPanel(panel()));
+        vttest::fireShotsEvery(sim, everyMs);
         frmRemCtr *rem = panel();
         rem->optDwnSrc[0]->click();
         rem->optDwnDes[1]->click();
@@ -168,26 +146,40 @@ private:
             relay.holdThreadOnAnswer(keys[i % 3].first, keys[i % 3].second, 300 + 150 * (i % 4));
             relay.holdThreadEveryLines(4 + i % 5, 250 + 150 * (i % 3), "MMR:");
             relay.resetStalls();
-            const vt::test::StallMeter stalls;
+            sim.resetStalls();
+            const vt::test::StallMeter programStalls;
             const qsizetype from = sim.sent().size();
+            const qint64 startedAt = relay.msNow();
             rem->cmdDownload->click();
             relay.holdThreadEveryLines(0, 0, {});
             relay.holdThreadOnAnswer(0, {}, 0);
-            if (!panelBoxes().isEmpty()
-                && (relay.longestStallMs() >= kStallMarginMs || stalls.stalledPast(kStallMarginMs)))
+            const QStringList boxes = boxTextsButNotes();
+            const QString measures = QStringLiteral("line paused %1 ms past its pace, its thread stalled %2 ms, "
+                                                    "the unit's thread %3 ms, the program's %4 ms (margin %5 ms)")
+                                         .arg(relay.longestLateMs())
+                                         .arg(relay.longestStallMs())
+                                         .arg(sim.longestStallMs())
+                                         .arg(programStalls.longestMs())
+                                         .arg(kStallMarginMs);
+            const QString said = boxes.value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
+            if (!boxes.isEmpty()
+                && (relay.longestLateMs() >= kStallMarginMs || relay.longestStallMs() >= kStallMarginMs
+                    || sim.longestStallMs() >= kStallMarginMs)) {
+                vt::test::excuseAttempt(QStringLiteral("download %1 failed (%2); %3").arg(i + 1).arg(said, measures));
                 return;
-            QVERIFY2(panelBoxes().isEmpty(),
-                     qPrintable(QStringLiteral("download %1 (stalls: line %2 ms, unit %3 ms): ")
+            }
+            QVERIFY2(boxes.isEmpty(),
+                     qPrintable(QStringLiteral("download %1: %2; %3; the line's pauses: %4; what it carried up to "
+                                               "%5 ms (%6 characters still in the relay): %7")
                                     .arg(i + 1)
-                                    .arg(relay.longestStallMs())
-                                    .arg(stalls.longestMs())
-                                + panelBoxes().value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))));
+                                    .arg(said, measures, relay.pauses(), QString::number(relay.msNow()),
+                                         QString::number(relay.waiting()), relay.timeline(startedAt))));
             QCOMPARE(openCFiles().size(), cfilesBefore + 1 + i);
             frmDocument *made = openCFiles().last();
             QVERIFY(made != shotLog);
-            const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+            const QStringList dump = linesContaining(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
             QVERIFY(dump.size() >= 3);
-            QCOMPARE(linesWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+            QCOMPARE(linesContaining(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
         }
         QVERIFY(relay.holds() >= 20);
         QVERIFY(RxRoute[1]);
@@ -205,7 +197,7 @@ private slots:
     void promptWithShotsRightBehind()
     {
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
+        QVERIFY(vttest::shootModeFromPanel(panel()));
         sim.unit().armed = true;
         // Two shots right after every answer the unit gives, in the same
         // breath as its prompt.
@@ -219,11 +211,11 @@ private slots:
         rem->optDwnDes[1]->click();
         rem->optDwnDesCFileNew->click();
         rem->cmdDownload->click();
-        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QVERIFY2(boxTextsButNotes().isEmpty(), qPrintable(boxTextsButNotes().value(0)));
         QVERIFY(sim.received().contains('1'));
         QVERIFY(sim.sent().contains("DAT>CAP:"));
         QCOMPARE(openCFiles().size(), 2);
-        QVERIFY(linesWith(openCFiles().last()->rtfText->Text(), QStringLiteral("MMR:<End>")).size() >= 1);
+        QVERIFY(linesContaining(openCFiles().last()->rtfText->Text(), QStringLiteral("MMR:<End>")).size() >= 1);
         drain();
         QCOMPARE(shotLinesIn(shotLog->rtfText->Text()), sentShots());
     }
@@ -232,23 +224,61 @@ private slots:
     // stopped waiting, and the next key a little later again: the older
     // answer satisfies the key after it, whose own answer comes in front of
     // the dump. The dump's CFile holds the dump and nothing of the answers.
+    // The unit's delays leave the program's quiet gap (250 ms) some 60 ms
+    // to spare, whichever answer the program meets first: an attempt that
+    // failed while the machine kept the unit's thread or the relay's from
+    // running about that long, or the line paused so, proves nothing.
     void lateAnswerIsNoPartOfTheDump()
     {
-        sim.options().keyDelayMs['['] = 400;
-        sim.options().keyDelayMs['D'] = 200;
-        frmRemCtr *rem = panel();
-        rem->show();
-        rem->optDwnSrc[0]->click();
-        rem->optDwnDes[1]->click();
-        rem->optDwnDesCFileNew->click();
-        const qsizetype from = sim.sent().size();
-        rem->cmdDownload->click();
-        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
-        QVERIFY(sim.received().endsWith("[D1"));
-        QCOMPARE(openCFiles().size(), 2);
-        const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
-        QVERIFY(dump.size() >= 3);
-        QCOMPARE(linesWith(openCFiles().last()->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+        constexpr qint64 kMarginMs = 50;
+        vt::test::untilConclusive(
+            [&](bool &conclusive) {
+                sim.options().keyDelayMs['['] = 400;
+                sim.options().keyDelayMs['D'] = 200;
+                frmRemCtr *rem = panel();
+                rem->show();
+                rem->optDwnSrc[0]->click();
+                rem->optDwnDes[1]->click();
+                rem->optDwnDesCFileNew->click();
+                const qsizetype from = sim.sent().size();
+                const qint64 startedAt = relay.msNow();
+                relay.resetStalls();
+                sim.resetStalls();
+                const vt::test::StallMeter programStalls;
+                rem->cmdDownload->click();
+                const QStringList boxes = boxTextsButNotes();
+                const QString measures = QStringLiteral("line paused %1 ms past its pace, its thread stalled %2 ms, "
+                                                        "the unit's thread %3 ms, the program's %4 ms (margin %5 ms)")
+                                             .arg(relay.longestLateMs())
+                                             .arg(relay.longestStallMs())
+                                             .arg(sim.longestStallMs())
+                                             .arg(programStalls.longestMs())
+                                             .arg(kMarginMs);
+                if (!boxes.isEmpty()
+                    && (relay.longestLateMs() >= kMarginMs || relay.longestStallMs() >= kMarginMs
+                        || sim.longestStallMs() >= kMarginMs)) {
+                    vt::test::excuseAttempt(boxes.value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
+                                            + QStringLiteral("; ") + measures);
+                    return;
+                }
+                QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0) + QStringLiteral("; %1; what the line carried up "
+                                                                                     "to %2 ms: %3")
+                                                                          .arg(measures, QString::number(relay.msNow()),
+                                                                               relay.timeline(startedAt))));
+                QVERIFY(sim.received().endsWith("[D1"));
+                QCOMPARE(openCFiles().size(), 2);
+                const QStringList dump =
+                    linesContaining(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+                QVERIFY(dump.size() >= 3);
+                QCOMPARE(linesContaining(openCFiles().last()->rtfText->Text(), QString()),
+                         dump + QStringList{QStringLiteral("DAT>")});
+                conclusive = true;
+            },
+            20,
+            [this] {
+                cleanup();
+                init();
+            });
     }
 
     // A Stop whose answers the line holds back, then brings all at once
@@ -261,7 +291,7 @@ private slots:
         sim.unit().armed = true;
         mdi->mnuRemStart->trigger();
         QVERIFY(RxRoute[1]);
-        fireEvery(200);
+        vttest::fireShotsEvery(sim, 200);
         QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= 3; }, 20000));
         // Everything the unit says from the Stop's first key on waits in the
         // relay until the Stop is over.
@@ -295,8 +325,11 @@ private slots:
     {
         frmMDI *mdi = frmMDI::instance();
         sim.unit().armed = true;
+        const qint64 startedAt = relay.msNow();
         mdi->mnuRemStart->trigger();
-        QVERIFY(RxRoute[1]);
+        QVERIFY2(RxRoute[1], qPrintable(log().right(400) + QStringLiteral("; what the line carried up to %1 ms: %2")
+                                                              .arg(QString::number(relay.msNow()),
+                                                                   relay.timeline(startedAt))));
         sim.options().silentKeys = "Z";
         const qsizetype from = log().size();
         mdi->mnuRemStop->trigger();
@@ -345,13 +378,13 @@ private slots:
             for (int st = 1; st <= 10; ++st)
                 sim.unit().shots(f, st) = QVector<sim::StoredShot>(12, {300.0, 70.0, false});
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
+        QVERIFY(vttest::shootModeFromPanel(panel()));
         // Once ten dump lines have reached the program, the line holds the
         // rest back.
         const qsizetype termFrom = term->txtTerm->Text().size();
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            if (linesWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= 10) {
+            if (linesContaining(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= 10) {
                 relay.holdBack();
                 watch.stop();
             }
@@ -361,12 +394,15 @@ private slots:
         rem->optDwnSrc[2]->click();
         rem->optDwnDes[1]->click();
         rem->optDwnDesCFileNew->click();
+        const qint64 startedAt = relay.msNow();
         rem->cmdDownload->click();
-        QVERIFY(!watch.isActive());
+        QVERIFY2(!watch.isActive(),
+                 qPrintable(boxTextsButNotes().join(QStringLiteral(" | ")) + QStringLiteral("; what the line carried: ")
+                            + relay.timeline(startedAt)));
         const QString stopped = QStringLiteral("REM: Download incomplete - the chronograph stopped sending before the end of the dump.");
         frmDocument *made = openCFiles().last();
         QVERIFY(made != shotLog);
-        QCOMPARE(linesWith(made->rtfText->Text(), QString()).last(), stopped);
+        QCOMPARE(linesContaining(made->rtfText->Text(), QString()).last(), stopped);
         QVERIFY(lineRoute().dumpUnderWay());
         relay.discardHeld();
         const qint64 quietFrom = vt::monoMs();
@@ -379,7 +415,7 @@ private slots:
         QVERIFY(!lineRoute().dumpUnderWay());
         relay.stop();
         QVERIFY(QTest::qWaitFor([this] { return !term->MSComm1->PortOpen(); }, 20000));
-        QCOMPARE(linesWith(made->rtfText->Text(), QString()).last(), stopped);
+        QCOMPARE(linesContaining(made->rtfText->Text(), QString()).last(), stopped);
     }
 };
 

@@ -2,14 +2,31 @@
 // a Start on until the Stop that disarms it lands in the session's CFile,
 // whole, once and in order, also when the unit fires as fast as the line
 // carries or faster, when a Stop goes unheard, and when a shot line is half
-// received as an operation begins.
+// received as an operation begins. The simulated unit runs on a thread of its
+// own: it fires and its line carries at their pace whatever the program's
+// thread does.
 #include "chrono/croopscase.h"
+
+#include <optional>
 
 class TestCroShots : public CroOpsCase {
     Q_OBJECT
 
+    // Text of the line, ESC and line ends spelt out.
+    static QString spelt(const QByteArray &keys)
+    {
+        return QString::fromLatin1(keys)
+            .replace(QChar(0x1b), QStringLiteral("<ESC>"))
+            .replace(QLatin1Char('\r'), QLatin1String("\\r"))
+            .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    }
+
 private slots:
-    void initTestCase() { QVERIFY(sim.start()); }
+    void initTestCase()
+    {
+        QVERIFY(sim.start());
+        sim.runOnOwnThread();
+    }
     void init() { startCase(); }
     void cleanup() { endCase(); }
 
@@ -85,17 +102,42 @@ private slots:
         const auto getAhead = [this] {
             sim.options().everyMs = 40;
             sim.options().shotsToFire = 1 << 30;
+            sim.resetStalls();
             return QTest::qWaitFor([this] { return sim.queued() * 10 * 1000 / 4800 > 3500; }, 20000);
+        };
+        const auto notAhead = [this] {
+            return QStringLiteral("The simulated unit never got 3.5 s ahead of the line (%1 characters queued; its "
+                                  "thread stalled up to %2 ms): the machine could not keep it firing that fast.")
+                .arg(sim.queued())
+                .arg(sim.longestStallMs());
         };
         const QString faster = QStringLiteral("KT4 sends shots faster than the serial line carries them");
         const QString notRecorded = QStringLiteral("KT4's shots are not recorded until Start succeeds.\r\n");
+        // What an operation met, for a failure to show: the keys the unit
+        // heard and the end of what it said since, the stalls, the CFile.
+        qsizetype keysFrom = 0, saidFrom = 0;
+        std::optional<vt::test::StallMeter> programStalls;
+        const auto operate = [&](QAction *item) {
+            keysFrom = sim.received().size();
+            saidFrom = sim.sent().size();
+            sim.resetStalls();
+            programStalls.emplace();
+            item->trigger();
+        };
+        const auto met = [&] {
+            return QStringLiteral("the unit heard %1 and said ...%2 (its thread stalled up to %3 ms, the program's "
+                                  "%4 ms); the CFile: ...%5")
+                .arg(spelt(sim.received().mid(keysFrom)), spelt(sim.sent().mid(saidFrom).right(300)),
+                     QString::number(sim.longestStallMs()), QString::number(programStalls->longestMs()),
+                     log().right(600));
+        };
 
         sim.unit().armed = true;
         if (!getAhead())
-            QSKIP("The simulated unit never got 3.5 s ahead of the line: the machine could not keep it firing that fast.");
-        mdi->mnuRemStart->trigger();
-        QVERIFY(!RxRoute[1]);
-        QVERIFY2(log().endsWith(notRecorded), qPrintable(log().right(600)));
+            QSKIP(qPrintable(notAhead()));
+        operate(mdi->mnuRemStart);
+        QVERIFY2(!RxRoute[1], qPrintable(met()));
+        QVERIFY2(log().endsWith(notRecorded), qPrintable(met()));
         QVERIFY(log().contains(faster));
         vttest::drainSimLine(sim, term);
         QVERIFY(log().endsWith(notRecorded));
@@ -105,13 +147,14 @@ private slots:
         sim.options().shotsToFire = 1 << 30;
         const qsizetype textFrom = log().size();
         const qsizetype from = sim.sent().size();
-        mdi->mnuRemStart->trigger();
-        QVERIFY2(RxRoute[1], qPrintable(log().right(600)));
+        operate(mdi->mnuRemStart);
+        QVERIFY2(RxRoute[1], qPrintable(met()));
         if (!getAhead())
-            QSKIP("The simulated unit never got 3.5 s ahead of the line: the machine could not keep it firing that fast.");
-        mdi->mnuRemStop->trigger();
-        QVERIFY(RxRoute[1]);
-        QVERIFY(sim.unit().armed);
+            QSKIP(qPrintable(notAhead()));
+        operate(mdi->mnuRemStop);
+        QVERIFY2(RxRoute[1], qPrintable(met()));
+        // The Stop gave up before its sensors-off key: the unit heard none.
+        QVERIFY2(sim.unit().armed, qPrintable(met()));
         const QString text = log().mid(textFrom);
         QVERIFY2(text.contains(faster), qPrintable(log().right(600)));
         QVERIFY(text.contains(QLatin1String("REM: KT4 did not confirm that its sensors are off - it may still be armed.")));
@@ -120,9 +163,13 @@ private slots:
         // on a quiet line ends the session.
         vttest::drainSimLine(sim, term);
         QVERIFY(RxRoute[1]);
-        mdi->mnuRemStop->trigger();
-        QVERIFY(!RxRoute[1]);
-        QVERIFY(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")));
+        const qsizetype lastText = log().size();
+        operate(mdi->mnuRemStop);
+        QVERIFY2(!RxRoute[1], qPrintable(met()));
+        QVERIFY2(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")), qPrintable(log().right(600)));
+        // With the unit's word that its sensors are off.
+        QVERIFY2(!sim.unit().armed && !log().mid(lastText).contains(QLatin1String("has still not confirmed")),
+                 qPrintable(met()));
         vttest::drainSimLine(sim, term);
         checkSessions({{from, sim.sent().lastIndexOf("Sens=OFF")}}, textFrom, log().size());
     }
@@ -167,7 +214,7 @@ private slots:
         }
         mdi->mnuRemStop->trigger();
         QVERIFY(!RxRoute[1]);
-        QVERIFY(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")));
+        QVERIFY2(log().endsWith(QLatin1String("shots will not be recorded into CFile.\r\n")), qPrintable(log().right(600)));
         QCOMPARE(sim.unit().armed, !heardAtLast);
         QCOMPARE(log().contains(QLatin1String("REM: KT4 has still not confirmed that its sensors are off - the session ends all the same.")),
                  !heardAtLast);
@@ -224,12 +271,15 @@ private slots:
                 sim.holdLine(kHoldMs);
             const qint64 heldAt = sim.msNow();
             const vt::test::StallMeter stalls;
-            // A machine that kept the simulated unit from sending at its
-            // pace until the whole line had gone out gave no half line.
+            sim.resetStalls();
+            // A machine that kept the test from giving the operation before
+            // the unit had sent the whole line at its pace gave no half line.
             const bool half = sim.sent().indexOf(line + "\r\n", from) < 0;
             (stop ? mdi->mnuRemStop : mdi->mnuRemStart)->trigger();
             QVERIFY(sim.waitIdle());
             if (!half) {
+                vt::test::excuseAttempt(QStringLiteral("the unit had sent the whole line before the operation began "
+                                                       "(no half line to meet it)"));
                 if (!stop)
                     mdi->mnuRemStop->trigger();
                 return;
@@ -242,12 +292,26 @@ private slots:
             if (!paused) {
                 QVERIFY2(text.indexOf(QString::fromLatin1(line)) < tag, qPrintable(text));
             } else {
-                // The first key went out while the line was still held back.
-                QVERIFY(sim.receiveLog().size() > keysFrom);
-                if (stalls.stalledPast(kHoldMs - 1000))
+                // The first key went out while the line was still held back:
+                // unless the machine kept the program's thread, or the
+                // unit's that notes when a key arrives, from running for
+                // most of the hold.
+                const QVector<sim::Kt4Sim::RxByte> keys = sim.receiveLog();
+                QVERIFY(keys.size() > keysFrom);
+                const qint64 after = keys.at(keysFrom).ms - heldAt;
+                const qint64 margin = kHoldMs - 1000;
+                if (after >= kHoldMs && (stalls.stalledPast(margin) || sim.longestStallMs() >= margin)) {
+                    vt::test::excuseAttempt(QStringLiteral("the first key came %1 ms into a hold of %2 ms while the "
+                                                           "program's thread stalled %3 ms and the unit's %4 ms "
+                                                           "(margin %5 ms)")
+                                                .arg(after)
+                                                .arg(kHoldMs)
+                                                .arg(stalls.longestMs())
+                                                .arg(sim.longestStallMs())
+                                                .arg(margin));
                     return;
-                QVERIFY2(sim.receiveLog().at(keysFrom).ms < heldAt + kHoldMs,
-                         qPrintable(QString::number(sim.receiveLog().at(keysFrom).ms - heldAt)));
+                }
+                QVERIFY2(after < kHoldMs, qPrintable(QString::number(after)));
             }
             conclusive = true;
         });

@@ -8,6 +8,8 @@
 #include "chrono/croopscase.h"
 #include "chrono/modCroDnl.h"
 #include "common/linerelay.h"
+#include "common/linetext.h"
+#include "common/remotepanel.h"
 #include "editor/modCapFmt.h"
 #include "platform/timers.h"
 #include "remote/frmRemCtr.h"
@@ -18,17 +20,6 @@
 #include <QTimer>
 
 namespace {
-
-// The lines of `text` (split at CR LF) that begin with `head` (any line for
-// an empty one), empty lines left out.
-QStringList linesBeginningWith(const QString &text, const QString &head)
-{
-    QStringList out;
-    for (const QString &line : text.split(QStringLiteral("\r\n")))
-        if (!line.isEmpty() && line.startsWith(head))
-            out << line;
-    return out;
-}
 
 // The unit's whole shot lines in `text`.
 QStringList shotLinesIn(const QString &text)
@@ -66,31 +57,6 @@ class TestLineBursts : public CroOpsCase {
     vttest::LineRelay relay;
 
     frmRemCtr *panel() { return frmRemCtr::get(); }
-    // Shoot mode from the panel's Shoot key, into the active CFile.
-    void shootFromPanel()
-    {
-        frmRemCtr *rem = panel();
-        rem->RefreshCFile();
-        rem->show();
-        rem->cmdCapMode[1]->click();
-        QVERIFY(RxRoute[1]);
-    }
-    // The armed unit fires a shot every `everyMs`.
-    void fireEvery(int everyMs)
-    {
-        sim.options().everyMs = everyMs;
-        sim.options().shotsToFire = 1 << 30;
-        sim.unit().armed = true;
-    }
-    // The panel's boxes (the receive engine's notices aside).
-    static QStringList panelBoxes()
-    {
-        QStringList out;
-        for (const QString &t : boxTexts())
-            if (!t.contains(QLatin1String("rUvuzu")))
-                out << t;
-        return out;
-    }
     // The unit's whole shot lines, in the order it sent them.
     QStringList sentShots() const
     {
@@ -136,7 +102,11 @@ class TestLineBursts : public CroOpsCase {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(sim.start()); }
+    void initTestCase()
+    {
+        QVERIFY(sim.start());
+        sim.runOnOwnThread();
+    }
     void init()
     {
         QString why;
@@ -176,8 +146,8 @@ private slots:
         QFETCH(int, downloads);
         smallDisk();
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
-        fireEvery(everyMs);
+        QVERIFY(vttest::shootModeFromPanel(panel()));
+        vttest::fireShotsEvery(sim, everyMs);
         downloadInto(source);
         const int cfilesBefore = int(openCFiles().size());
         for (int i = 0; i < downloads; ++i) {
@@ -188,19 +158,19 @@ private slots:
             const qsizetype from = sim.sent().size();
             panel()->cmdDownload->click();
             relay.restEveryLines(0, 0);
-            QVERIFY2(panelBoxes().isEmpty(),
+            QVERIFY2(vttest::boxTextsButNotes().isEmpty(),
                      qPrintable(QStringLiteral("download %1: %2 (the last key %3 ended with %4; the terminal's end: %5)")
                                     .arg(i + 1)
-                                    .arg(panelBoxes().value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")))
+                                    .arg(vttest::boxTextsButNotes().value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")))
                                     .arg(CroLnk.croCurKey)
                                     .arg(CroLnk.croLinkErr)
                                     .arg(term->txtTerm->Text().right(300))));
             QVERIFY(relay.rests() > restsBefore);
             QCOMPARE(openCFiles().size(), cfilesBefore + 1 + i);
             frmDocument *made = openCFiles().last();
-            const QStringList dump = linesBeginningWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+            const QStringList dump = vttest::linesStartingWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
             QVERIFY(dump.size() >= 3);
-            QCOMPARE(linesBeginningWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+            QCOMPARE(vttest::linesStartingWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
         }
         QVERIFY(RxRoute[1]);
         drain();
@@ -225,8 +195,8 @@ private slots:
         for (int st = 1; st <= 6; ++st)
             sim.unit().shots(1, st) = QVector<sim::StoredShot>(6, {300.0 + st, 70.0, false});
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
-        fireEvery(300);
+        QVERIFY(vttest::shootModeFromPanel(panel()));
+        vttest::fireShotsEvery(sim, 300);
         downloadInto(2);
         // Once the dump key has gone out, or once a few dump lines have
         // reached the program, the line holds the rest back.
@@ -236,7 +206,7 @@ private slots:
         connect(&watch, &QTimer::timeout, this, [&] {
             const bool due = linesFirst == 0
                 ? sim.received().indexOf('3', keysFrom) >= 0
-                : linesBeginningWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= linesFirst;
+                : vttest::linesStartingWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= linesFirst;
             if (due) {
                 relay.holdBack();
                 watch.stop();
@@ -245,11 +215,11 @@ private slots:
         watch.start(5);
         panel()->cmdDownload->click();
         QVERIFY(!watch.isActive());
-        QCOMPARE(panelBoxes().size(), 1);
+        QCOMPARE(vttest::boxTextsButNotes().size(), 1);
         // Held from its first line, it may be told as no answer at all.
-        QVERIFY2(panelBoxes().value(0).contains(QLatin1String("stopped sending before the end of the dump"))
-                     || (linesFirst == 0 && panelBoxes().value(0).contains(QLatin1String("did not respond"))),
-                 qPrintable(panelBoxes().value(0)));
+        QVERIFY2(vttest::boxTextsButNotes().value(0).contains(QLatin1String("stopped sending before the end of the dump"))
+                     || (linesFirst == 0 && vttest::boxTextsButNotes().value(0).contains(QLatin1String("did not respond"))),
+                 qPrintable(vttest::boxTextsButNotes().value(0)));
         // The rest comes at the line's pace.
         const qsizetype shown = term->txtTerm->Text().size();
         relay.resume();
@@ -258,15 +228,15 @@ private slots:
         const QByteArray keysBefore = sim.received();
         panel()->cmdDownload->click();
         QCOMPARE(sim.received(), keysBefore);
-        QCOMPARE(panelBoxes().size(), 2);
-        QVERIFY2(panelBoxes().value(1).contains(QLatin1String("still sending the dump of an earlier download")),
-                 qPrintable(panelBoxes().value(1)));
+        QCOMPARE(vttest::boxTextsButNotes().size(), 2);
+        QVERIFY2(vttest::boxTextsButNotes().value(1).contains(QLatin1String("still sending the dump of an earlier download")),
+                 qPrintable(vttest::boxTextsButNotes().value(1)));
         QVERIFY(QTest::qWaitFor([] { return !lineRoute().dumpUnderWay(); }, 60000));
         const qsizetype from = sim.sent().size();
         panel()->cmdDownload->click();
-        QVERIFY2(panelBoxes().size() == 2, qPrintable(panelBoxes().value(2)));
-        const QStringList dump = linesBeginningWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
-        QCOMPARE(linesBeginningWith(openCFiles().last()->rtfText->Text(), QString()),
+        QVERIFY2(vttest::boxTextsButNotes().size() == 2, qPrintable(vttest::boxTextsButNotes().value(2)));
+        const QStringList dump = vttest::linesStartingWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+        QCOMPARE(vttest::linesStartingWith(openCFiles().last()->rtfText->Text(), QString()),
                  dump + QStringList{QStringLiteral("DAT>")});
         drain();
         shotLogWhole(shotLog);
@@ -295,7 +265,7 @@ private slots:
         sim.unit().armed = true;
         mdi->mnuRemStart->trigger();
         QVERIFY(RxRoute[1]);
-        fireEvery(200);
+        vttest::fireShotsEvery(sim, 200);
         QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= 3; }, 20000));
         if (heldMs >= 0)
             relay.holdBack();

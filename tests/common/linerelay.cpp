@@ -1,8 +1,11 @@
 #include "common/linerelay.h"
 
+#include "common/devicethread.h"
+#include "common/signalswait.h"
 #include "common/timing.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <utility>
@@ -113,7 +116,16 @@ bool LineRelay::start(const QString &unitPort, QString *why)
     slavePath_ = QString::fromLocal8Bit(name);
     held_ = ::pthread_self();
     done_.store(false);
+    resetStalls();
+    {
+        const SignalsWait wait;
+        const std::lock_guard lock(mutex_);
+        carried_.clear();
+    }
+    startNs_ = nowNs();
     sentNs_ = 0;
+    arrivedNs_ = 0;
+    lastWriteNs_ = 0;
     linesSinceHold_ = 0;
     restUntilNs_ = 0;
     linesSinceRest_ = 0;
@@ -134,6 +146,7 @@ void LineRelay::stop()
             ::close(*fd);
         *fd = -1;
     }
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     queue_.clear();
 }
@@ -141,6 +154,7 @@ void LineRelay::stop()
 void LineRelay::holdThreadOnAnswer(char key, const QByteArray &answer, int ms)
 {
     {
+        const SignalsWait wait;
         const std::lock_guard lock(mutex_);
         keyAnswer_ = answer;
         keyHoldDue_ = false;
@@ -152,6 +166,7 @@ void LineRelay::holdThreadOnAnswer(char key, const QByteArray &answer, int ms)
 void LineRelay::holdThreadEveryLines(int everyLines, int ms, const QByteArray &still)
 {
     {
+        const SignalsWait wait;
         const std::lock_guard lock(mutex_);
         linesStill_ = still;
     }
@@ -172,25 +187,98 @@ void LineRelay::hold(int ms)
 
 void LineRelay::discardHeld()
 {
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     queue_.clear();
     heldBack_.store(false);
 }
 
+void LineRelay::resetStalls()
+{
+    longestStallNs_.store(0);
+    longestLateNs_.store(0);
+    const SignalsWait wait;
+    const std::lock_guard lock(mutex_);
+    pauses_.clear();
+}
+
+QString LineRelay::pauses() const
+{
+    const SignalsWait wait;
+    const std::lock_guard lock(mutex_);
+    QStringList out;
+    for (const Pause &p : pauses_)
+        out << QStringLiteral("%1 ms up to %2 ms (%3 characters waiting)").arg(p.ms).arg(p.endMs).arg(p.waiting);
+    return out.isEmpty() ? QStringLiteral("none") : out.join(QStringLiteral(", "));
+}
+
+qint64 LineRelay::msNow() const { return (nowNs() - startNs_) / 1000000; }
+
+qint64 LineRelay::longestLateMs() const
+{
+    qint64 late = longestLateNs_.load();
+    // Text overdue now is a pause under way.
+    const SignalsWait wait;
+    const std::lock_guard lock(mutex_);
+    if (!queue_.isEmpty() && !heldBack_.load() && pace_.load() > 0)
+        late = std::max(late, nowNs() - std::max(sentNs_, arrivedNs_));
+    return late / 1000000;
+}
+
+QString LineRelay::timeline(qint64 fromMs) const
+{
+    const auto shown = [](const QByteArray &b) {
+        QString t = QString::fromLatin1(b.left(40));
+        t.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n"));
+        return t + (b.size() > 40 ? QStringLiteral("...") : QString());
+    };
+    const SignalsWait wait;
+    const std::lock_guard lock(mutex_);
+    QStringList out;
+    for (qsizetype i = 0; i < carried_.size(); ++i) {
+        const Carried &c = carried_[i];
+        if (c.ms < fromMs)
+            continue;
+        if (c.way == Way::Key) {
+            out << QStringLiteral("%1 ms key %2").arg(c.ms).arg(shown(c.bytes));
+            continue;
+        }
+        if (c.way == Way::FromUnit) {
+            out << QStringLiteral("%1 ms the unit said %2 (%3)").arg(c.ms).arg(c.bytes.size()).arg(shown(c.bytes));
+            continue;
+        }
+        QByteArray run = c.bytes;
+        qint64 last = c.ms;
+        while (i + 1 < carried_.size() && carried_[i + 1].way == Way::ToProgram
+               && carried_[i + 1].ms - last < kPauseShownMs) {
+            last = carried_[++i].ms;
+            run += carried_[i].bytes;
+        }
+        out << QStringLiteral("%1-%2 ms text %3 (%4)").arg(c.ms).arg(last).arg(run.size()).arg(shown(run));
+    }
+    // The last of it, where a failure shows.
+    constexpr qsizetype kShown = 60;
+    return (out.size() > kShown ? QStringLiteral("... | ") : QString())
+        + out.mid(std::max<qsizetype>(0, out.size() - kShown)).join(QStringLiteral(" | "));
+}
+
 QByteArray LineRelay::toProgram() const
 {
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     return toProgram_;
 }
 
 QByteArray LineRelay::toUnit() const
 {
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     return toUnit_;
 }
 
 qsizetype LineRelay::waiting() const
 {
+    const SignalsWait wait;
     const std::lock_guard lock(mutex_);
     return queue_.size();
 }
@@ -204,6 +292,7 @@ bool LineRelay::carryToUnit()
     {
         const std::lock_guard lock(mutex_);
         toUnit_.append(buf, n);
+        carried_.append({(nowNs() - startNs_) / 1000000, Way::Key, QByteArray(buf, n)});
     }
     if (!writeAll(unitFd_, buf, n))
         return false;
@@ -224,7 +313,11 @@ bool LineRelay::readUnit()
     bool answered = false;
     {
         const std::lock_guard lock(mutex_);
+        const qint64 at = nowNs();
+        if (queue_.isEmpty())
+            arrivedNs_ = at;
         queue_.append(buf, n);
+        carried_.append({(at - startNs_) / 1000000, Way::FromUnit, QByteArray(buf, n)});
         // Only the answer itself: a shot the unit fired before it read the
         // key would hold the unit too, and the program would wait for an
         // answer the unit has not given.
@@ -255,15 +348,30 @@ void LineRelay::paceOut(qint64 now)
             piece = queue_;
         } else {
             // The line rests when there is nothing to say; it does not save
-            // up time to send a burst later.
-            sentNs_ = std::max(sentNs_, now);
-            if (sentNs_ > now)
+            // up time to send a burst later. While text waits, its clock
+            // runs from when each piece was due, not from when this thread
+            // came round to it: a late pass here costs the line no time, and
+            // what fell due meanwhile follows at once, as the bytes of a
+            // cable would be in the port by then.
+            const qint64 dueNs = std::max(sentNs_, arrivedNs_);
+            if (dueNs > now)
                 return;
+            // How long past its time this piece goes: the line paused.
+            const qint64 late = now - dueNs;
+            if (late > longestLateNs_.load())
+                longestLateNs_.store(late);
+            // A pause begins with a piece due after the last went; the
+            // pieces behind it, catching up, are the same pause.
+            if (late >= kPauseShownMs * 1000000LL && dueNs >= lastWriteNs_)
+                pauses_.append({(now - startNs_) / 1000000, late / 1000000, queue_.size()});
+            lastWriteNs_ = now;
             piece = queue_.left(kPieceMax);
+            sentNs_ = dueNs;
             sentNs_ += piece.size() * 1000000000LL / pace;
         }
         queue_.remove(0, piece.size());
         toProgram_ += piece;
+        carried_.append({(now - startNs_) / 1000000, Way::ToProgram, piece});
     }
     if (!writeAll(masterFd_, piece.constData(), piece.size()))
         return;
@@ -294,6 +402,7 @@ void LineRelay::paceOut(qint64 now)
 
 void LineRelay::run()
 {
+    runAheadOfTheMachine();
     bool unitOpen = true;
     qint64 delay = vt::test::runDelayNs("/proc/thread-self/schedstat");
     while (!done_.load()) {

@@ -26,6 +26,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 #include <atomic>
 #include <mutex>
@@ -91,11 +92,30 @@ public:
     // waited for a processor) since the last resetStalls(): a line that
     // paused that long paused on the test's side, not on the program's.
     qint64 longestStallMs() const { return longestStallNs_.load() / 1000000; }
-    void resetStalls() { longestStallNs_.store(0); }
+    // The longest the line paused towards the program past its pace while
+    // the relay held text for it (not held back on purpose), since the last
+    // resetStalls(), a pause still under way included: the line itself went
+    // quiet that long, whatever the reason, while the unit had spoken. What
+    // the program sees of the line cannot be quieter than the line.
+    qint64 longestLateMs() const;
+    void resetStalls();
+    // Each of those pauses of kPauseShownMs or more since the last
+    // resetStalls(): when it ended (ms since start()), how long it was and
+    // what was waiting; "none" when there was none.
+    QString pauses() const;
+    static constexpr int kPauseShownMs = 50;
 
     // Everything carried to the program and to the unit so far.
     QByteArray toProgram() const;
     QByteArray toUnit() const;
+    // The relay's clock: ms since start().
+    qint64 msNow() const;
+    // What the relay carried each way from `fromMs` on (msNow()'s clock), in
+    // order, with its times: each key to the unit, each piece of the unit's
+    // text as it came into the relay, and each run of text to the program
+    // that went without a pause of kPauseShownMs, so that a failure shows
+    // when the line carried what, and where it paused.
+    QString timeline(qint64 fromMs) const;
     // Bytes still waiting in the relay.
     qsizetype waiting() const;
 
@@ -129,6 +149,25 @@ private:
     qint64 restUntilNs_ = 0; // the relay's thread's own
     int linesSinceRest_ = 0;
     std::atomic<qint64> longestStallNs_{0};
+    std::atomic<qint64> longestLateNs_{0};
+    qint64 startNs_ = 0;
+    qint64 arrivedNs_ = 0;   // when text came to an empty queue
+    qint64 lastWriteNs_ = 0; // when the last piece went
+    struct Pause {
+        qint64 endMs;
+        qint64 ms;
+        qsizetype waiting;
+    };
+    QVector<Pause> pauses_;
+    // What went which way: a key to the unit, the unit's text into the
+    // relay, text on to the program.
+    enum class Way { Key, FromUnit, ToProgram };
+    struct Carried {
+        qint64 ms;
+        Way way;
+        QByteArray bytes;
+    };
+    QVector<Carried> carried_;
     pthread_t held_;
     mutable std::mutex mutex_;
     QByteArray toProgram_, toUnit_, queue_;

@@ -133,9 +133,17 @@ void quietSimLine(vt::sim::Kt4Sim &sim)
 void drainSimLine(vt::sim::Kt4Sim &sim, vt::frmTerminal *term)
 {
     sim.options().shotsToFire = 0;
-    QVERIFY(sim.waitIdle(30000));
+    QVERIFY2(sim.waitDrained(), qPrintable(QStringLiteral("the line carried nothing for 20 s with %1 characters to send")
+                                               .arg(sim.queued())));
     const QString tail = QString::fromLatin1(sim.sent().right(20));
     QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
+}
+
+void fireShotsEvery(vt::sim::Kt4Sim &sim, int everyMs)
+{
+    sim.options().everyMs = everyMs;
+    sim.options().shotsToFire = 1 << 30;
+    sim.unit().armed = true;
 }
 
 } // namespace vttest

@@ -57,7 +57,12 @@ void quietSimLine(vt::sim::Kt4Sim &sim);
 
 // Ends what a case left under way before it runs again: the unit fires no
 // more, everything it sent has been sent and shown in the terminal, so the
-// program is between two of the unit's lines.
+// program is between two of the unit's lines. The unit's queue drains at the
+// line's pace for as long as it takes, as long as the line carries it.
 void drainSimLine(vt::sim::Kt4Sim &sim, vt::frmTerminal *term);
+
+// The unit armed and firing a shot every `everyMs` without end (until its
+// shotsToFire is set back to 0); the pace of its line is left as it is.
+void fireShotsEvery(vt::sim::Kt4Sim &sim, int everyMs);
 
 } // namespace vttest

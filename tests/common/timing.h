@@ -1,7 +1,8 @@
 // Timing checks that hold on a loaded machine. A check whose verdict rests on
 // how much time passed measures that time itself. When the machine stalled
 // longer than the check's margin, so that the outcome proves nothing either
-// way, the attempt counts for nothing and runs again; when every attempt was
+// way, the attempt counts for nothing and runs again; each such attempt is
+// printed with the measure that excused it, and when every attempt was
 // stalled, the check is reported as skipped with that reason, never as
 // passed. What a stall can never excuse (a timer that expires before its
 // time) fails at once.
@@ -9,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QString>
 #include <QTest>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <string>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <thread>
 
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace vt::test {
@@ -37,25 +41,45 @@ inline qint64 runDelayNs(const char *schedstatPath)
     return got == 2 ? qint64(wait) : -1;
 }
 
+// What excuses the attempt under way, as its measure says it.
+inline QString &attemptExcuse()
+{
+    static QString excuse;
+    return excuse;
+}
+
+// An attempt that comes to no verdict says why here, with the measure that
+// excuses it (a stall and its margin), before it returns without setting its
+// flag; untilConclusive prints it.
+inline void excuseAttempt(const QString &measure) { attemptExcuse() = measure; }
+
 // Runs `attempt` until one comes to a verdict: the attempt sets its flag once
 // the times it measured let it check what it set out to check. A failed check
-// inside an attempt ends the test function at once. When no attempt came to a
-// verdict the test function is marked skipped; what it does after this call
-// (putting back what it set) still runs.
+// inside an attempt ends the test function at once. Every attempt that comes
+// to no verdict is printed with its excuse. When no attempt came to a verdict
+// the test function is marked skipped; what it does after this call (putting
+// back what it set) still runs.
 // `between` runs before every attempt after the first (to put the case back
 // as it was at the start).
 inline void untilConclusive(const std::function<void(bool &conclusive)> &attempt, int tries = 20,
                             const std::function<void()> &between = {})
 {
+    QString last;
     for (int i = 0; i < tries; ++i) {
         if (i > 0 && between)
             between();
         bool conclusive = false;
+        attemptExcuse().clear();
         attempt(conclusive);
         if (conclusive || QTest::currentTestFailed())
             return;
+        last = attemptExcuse().isEmpty() ? QStringLiteral("no verdict, and the attempt gave no measure")
+                                         : attemptExcuse();
+        qInfo("Attempt %d of %d counts for nothing: %s", i + 1, tries, qPrintable(last));
     }
-    QSKIP("Every attempt was stalled past its margin; the machine is too busy to check this timing.");
+    QSKIP(qPrintable(QStringLiteral("No attempt came to a verdict: the machine was too busy to check this timing "
+                                    "(the last: %1).")
+                         .arg(last)));
 }
 
 // The longest single stall of the thread that made it, while it lives: the
@@ -68,10 +92,13 @@ inline void untilConclusive(const std::function<void(bool &conclusive)> &attempt
 // operation with real-time limits (an answer within 2 s, a quiet gap of
 // 250 ms) that fails while no stall came near its smallest limit failed on its
 // own account.
+//
+// It measures the thread that made it, or the thread `tid` of this process
+// (a simulated unit's own thread, say).
 class StallMeter {
 public:
-    StallMeter()
-        : path_(QStringLiteral("/proc/self/task/%1/schedstat").arg(::gettid()).toStdString())
+    explicit StallMeter(pid_t tid = ::gettid())
+        : path_(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid).toStdString())
     {
         if (delayNs() < 0)
             return;
@@ -109,6 +136,8 @@ public:
     // counts.
     bool available() const { return available_; }
     qint64 longestMs() const { return longest_.load(); }
+    // From now on: the longest stall is measured afresh.
+    void reset() { longest_.store(0); }
     // Whether a stall as long as `marginMs` came: the attempt proves nothing.
     bool stalledPast(qint64 marginMs) const { return longestMs() >= marginMs; }
 

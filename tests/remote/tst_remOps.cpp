@@ -22,6 +22,8 @@
 #include "chrono/modCroProt.h"
 #include "chrono/modCroTmr.h"
 #include "common/cfilefixture.h"
+#include "common/linetext.h"
+#include "common/remotepanel.h"
 #include "common/timing.h"
 #include "common/xlfixture.h"
 #include "editor/frmDocument.h"
@@ -55,6 +57,8 @@
 
 using namespace vt;
 using vttest::boxTexts;
+using vttest::boxTextsButNotes;
+using vttest::linesStartingWith;
 
 namespace {
 const QString kCalQuestion = QStringLiteral("Calibrate the unit now..?");
@@ -82,15 +86,10 @@ class TestRemOps : public QObject {
         rem->optDwnDes[1]->click();
         rem->optDwnDesCFileNew->click();
     }
-    // The panel's own boxes: the receive engine's notices aside.
-    static QStringList panelBoxes()
-    {
-        QStringList out;
-        for (const QString &t : boxTexts())
-            if (!t.contains(QLatin1String("rUvuzu")))
-                out << t;
-        return out;
-    }
+    // The cases where the unit's timing matters run it on a thread of its
+    // own, so that a program held or starved by a busy machine does not hold
+    // the unit too: its shots, the pace of its line, its delays go on.
+    void unitOnItsOwnThread() { sim.runOnOwnThread(); }
 
 private slots:
     void initTestCase() { QVERIFY(sim.start()); }
@@ -118,6 +117,7 @@ private slots:
     }
     void cleanup()
     {
+        sim.runOnOwnThread(false);
         if (frmRemCtr::isLoaded())
             frmRemCtr::instance()->hide();
         vttest::endLinkCase(term);
@@ -228,6 +228,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(char, byte);
         QFETCH(QString, failure);
+        unitOnItsOwnThread();
         // Well past the default gap (250 ms) and what a talking unit's
         // pause on the way may last here, well inside the long gap.
         croTimesHook = [](CroKeyTimes &t) { t.pauseMs = 400; };
@@ -237,7 +238,7 @@ private slots:
         QVERIFY(b);
         b->click();
         QCOMPARE(sim.received(), QByteArray(1, byte));
-        const QStringList boxes = panelBoxes();
+        const QStringList boxes = boxTextsButNotes();
         if (failure.isEmpty()) {
             QVERIFY2(boxes.isEmpty(), qPrintable(boxes.value(0)));
             QVERIFY2(CroLnk.croLinkErr < croQuietGap, qPrintable(QString::number(CroLnk.croLinkErr)));
@@ -276,7 +277,7 @@ private slots:
         for (double v : speeds)
             QVERIFY2(text.contains(QString::number(v, 'f', 1)), qPrintable(text));
         QCOMPARE(text.count(QLatin1String("CAP:")), 10);
-        QVERIFY(panelBoxes().isEmpty());
+        QVERIFY(boxTextsButNotes().isEmpty());
 
         // Its Edit key ends it; the menu item hides the panel again.
         rem->cmdCapMode[0]->click();
@@ -309,12 +310,12 @@ private slots:
         pad->cmdKeyEsc->click();
         QVERIFY(sim.waitForReceived(4));
         QCOMPARE(sim.received().at(3), '\x1b');
-        QVERIFY(panelBoxes().isEmpty());
+        QVERIFY(boxTextsButNotes().isEmpty());
 
         sim.options().silentKeys = QByteArray("\x0b");
         RxRoute[1] = true;
         pad->findChild<QPushButton *>(QStringLiteral("cmdKeyPgUpDw0"))->click();
-        QCOMPARE(panelBoxes(),
+        QCOMPARE(boxTextsButNotes(),
                  QStringList{QStringLiteral("Failed to Increment Folder") + kNoAnswer + QStringLiteral("\r\ncLinkErr = 100")});
         for (QPushButton *b : pad->findChildren<QPushButton *>())
             QVERIFY(!b->accessibleName().isEmpty());
@@ -335,7 +336,7 @@ private slots:
         chooseNewCFileDownload(0);
         rem->cmdDownload->click();
         QCOMPARE(sim.received(), QByteArray("[D1"));
-        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QVERIFY2(boxTextsButNotes().isEmpty(), qPrintable(boxTextsButNotes().value(0)));
         QCOMPARE(openCFiles().size(), 2);
         frmDocument *made = ActiveForm();
         QVERIFY(made && made != first);
@@ -354,16 +355,6 @@ private slots:
         rem->show();
         rem->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(rem));
-    }
-
-    // The lines of a text that begin with `tag`.
-    static QStringList linesWith(const QString &text, const QString &tag)
-    {
-        QStringList out;
-        for (const QString &l : text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
-            if (l.startsWith(tag))
-                out << l;
-        return out;
     }
 
     // The whole eDisk into a new CFile, from the panel on top of the main
@@ -430,17 +421,17 @@ private slots:
         chooseNewCFileDownload(2);
         rem->cmdDownload->click();
         QCOMPARE(sim.received(), QByteArray("[D3"));
-        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QVERIFY2(boxTextsButNotes().isEmpty(), qPrintable(boxTextsButNotes().value(0)));
         QCOMPARE(openCFiles().size(), 2);
         frmDocument *made = openCFiles().last();
         QVERIFY(made != shotLog);
 
-        const QStringList dump = linesWith(QString::fromLatin1(sim.sent()), QStringLiteral("MMR:"));
+        const QStringList dump = linesStartingWith(QString::fromLatin1(sim.sent()), QStringLiteral("MMR:"));
         QVERIFY(dump.size() > (paced ? 280 : 1400));
         const QString got = made->rtfText->Text();
-        QCOMPARE(linesWith(got, QStringLiteral("MMR:")), dump);
+        QCOMPARE(linesStartingWith(got, QStringLiteral("MMR:")), dump);
         // Nothing but the dump and the prompt that ends it.
-        QCOMPARE(linesWith(got, QString()), dump + QStringList{QStringLiteral("DAT>")});
+        QCOMPARE(linesStartingWith(got, QString()), dump + QStringList{QStringLiteral("DAT>")});
         QVERIFY(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")));
         QVERIFY(shotLog->rtfText->Text().startsWith(held));
         if (shoot) {
@@ -450,7 +441,7 @@ private slots:
                 QTRY_VERIFY2(shotLog->rtfText->Text().contains(QLatin1String(v)), v);
             QVERIFY(!made->rtfText->Text().contains(QLatin1String("404.4")));
         } else {
-            QCOMPARE(linesWith(shotLog->rtfText->Text(), QStringLiteral("CAP:")).size(), 2000);
+            QCOMPARE(linesStartingWith(shotLog->rtfText->Text(), QStringLiteral("CAP:")).size(), 2000);
         }
         QVERIFY(!croTask(0));
     }
@@ -487,36 +478,47 @@ private:
     // Six downloads while the unit sends a shot every 150 ms. The unit's
     // answers must come within the program's time limits (the smallest a
     // quiet gap of 250 ms): a download that failed while the machine kept
-    // this thread from running that long proves nothing either way.
+    // the unit's thread from running that long proves nothing either way.
+    // The program's own thread is no excuse: the unit goes on without it.
     void downloadsWhileShotsFlow(bool &conclusive)
     {
         constexpr qint64 kMarginMs = 250;
+        unitOnItsOwnThread();
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
-        fireEvery(150);
+        QVERIFY(vttest::shootModeFromPanel(rem));
+        sim.options().pacing = true;
+        vttest::fireShotsEvery(sim, 150);
         const auto quiet = qScopeGuard([this] { sim.options().shotsToFire = 0; });
         chooseNewCFileDownload(0);
         for (int i = 0; i < 6; ++i) {
             const qsizetype shots = shotLines(shotLog->rtfText->Text()).size();
             QVERIFY(QTest::qWaitFor([&] { return shotLines(shotLog->rtfText->Text()).size() > shots; }, 20000));
             const qsizetype from = sim.sent().size();
-            const vt::test::StallMeter stalls;
+            const vt::test::StallMeter programStalls;
+            sim.resetStalls();
             rem->cmdDownload->click();
-            if (!panelBoxes().isEmpty() && stalls.stalledPast(kMarginMs))
+            const QString measures = QStringLiteral("the unit's thread stalled %1 ms, the program's %2 ms (margin %3 ms)")
+                                         .arg(sim.longestStallMs())
+                                         .arg(programStalls.longestMs())
+                                         .arg(kMarginMs);
+            if (!boxTextsButNotes().isEmpty() && sim.longestStallMs() >= kMarginMs) {
+                vt::test::excuseAttempt(QStringLiteral("download %1 failed (%2); %3")
+                                            .arg(i + 1)
+                                            .arg(boxTextsButNotes().value(0).replace(QStringLiteral("\r\n"),
+                                                                                     QStringLiteral(" / ")),
+                                                 measures));
                 return;
-            QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+            }
+            QVERIFY2(boxTextsButNotes().isEmpty(), qPrintable(boxTextsButNotes().value(0) + QStringLiteral("; ") + measures));
             QCOMPARE(openCFiles().size(), 2 + i);
             frmDocument *made = openCFiles().last();
             QVERIFY(made != shotLog);
-            const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+            const QStringList dump = linesStartingWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
             QVERIFY(dump.size() >= 3);
-            QCOMPARE(linesWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+            QCOMPARE(linesStartingWith(made->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
         }
         QVERIFY(RxRoute[1]);
-        sim.options().shotsToFire = 0;
-        QVERIFY(sim.waitIdle(30000));
-        const QString tail = QString::fromLatin1(sim.sent().right(20));
-        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
+        vttest::drainSimLine(sim, term);
         QCOMPARE(shotLines(shotLog->rtfText->Text()), shotLines(QString::fromLatin1(sim.sent())));
         QVERIFY(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")));
         conclusive = true;
@@ -532,7 +534,7 @@ private slots:
         fillEDisk();
         sim.options().pacing = true;
         const qsizetype from = term->txtTerm->Text().size();
-        auto arrived = [this, from] { return linesWith(term->txtTerm->Text().mid(from), QStringLiteral("MMR:")); };
+        auto arrived = [this, from] { return linesStartingWith(term->txtTerm->Text().mid(from), QStringLiteral("MMR:")); };
         QTimer unplug;
         bool unplugged = false;
         connect(&unplug, &QTimer::timeout, this, [&] {
@@ -553,11 +555,11 @@ private slots:
         QVERIFY(!unplug.isActive());
         QCOMPARE(openCFiles().size(), 2);
         frmDocument *made = openCFiles().last();
-        const QStringList lines = linesWith(made->rtfText->Text(), QString());
+        const QStringList lines = linesStartingWith(made->rtfText->Text(), QString());
         QCOMPARE(lines.last(), QStringLiteral("REM: Download incomplete - the link to the chronograph was lost."));
-        QCOMPARE(linesWith(made->rtfText->Text(), QStringLiteral("MMR:")), arrived());
+        QCOMPARE(linesStartingWith(made->rtfText->Text(), QStringLiteral("MMR:")), arrived());
         QVERIFY(arrived().size() >= 10);
-        const QStringList boxes = panelBoxes();
+        const QStringList boxes = boxTextsButNotes();
         QVERIFY2(boxes.contains(QStringLiteral("Download Failed\r\nThe link to the chronograph was lost.\r\n"
                                                "The lines received are kept in the CFile, marked as incomplete.")),
                  qPrintable(boxes.join(QStringLiteral(" | "))));
@@ -565,23 +567,6 @@ private slots:
     }
 
 private:
-    // Shoot mode switched on from the panel on top of the main window: the
-    // active CFile takes the shots.
-    void shootFromPanel()
-    {
-        rem->RefreshCFile();
-        activatePanel();
-        rem->cmdCapMode[1]->click();
-        QVERIFY(RxRoute[1]);
-    }
-    // The armed unit fires a shot every `everyMs`, at the line's pace.
-    void fireEvery(int everyMs)
-    {
-        sim.options().pacing = true;
-        sim.options().everyMs = everyMs;
-        sim.options().shotsToFire = 1 << 30;
-        sim.unit().armed = true;
-    }
     // Every folder of the unit's eDisk full, so that a dump lasts long enough
     // for things to happen in its middle.
     void fillEDisk()
@@ -596,7 +581,7 @@ private:
     {
         const qsizetype from = term->txtTerm->Text().size();
         connect(&timer, &QTimer::timeout, this, [this, &timer, from, count, act] {
-            if (linesWith(term->txtTerm->Text().mid(from), QStringLiteral("MMR:")).size() >= count) {
+            if (linesStartingWith(term->txtTerm->Text().mid(from), QStringLiteral("MMR:")).size() >= count) {
                 timer.stop();
                 act();
             }
@@ -614,9 +599,11 @@ private slots:
     // shot goes on to land once.
     void quietLineMidDownload()
     {
+        unitOnItsOwnThread();
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
-        fireEvery(250);
+        QVERIFY(vttest::shootModeFromPanel(rem));
+        sim.options().pacing = true;
+        vttest::fireShotsEvery(sim, 250);
         const auto quiet = qScopeGuard([this] { sim.options().shotsToFire = 0; });
         QTimer hold;
         onDumpLines(hold, 10, [this] { sim.holdLine(6000); });
@@ -625,23 +612,23 @@ private slots:
         QVERIFY(!hold.isActive());
         QCOMPARE(openCFiles().size(), 2);
         frmDocument *made = openCFiles().last();
-        QCOMPARE(linesWith(made->rtfText->Text(), QString()).last(),
+        QCOMPARE(linesStartingWith(made->rtfText->Text(), QString()).last(),
                  QStringLiteral("REM: Download incomplete - the chronograph stopped sending before the end of the dump."));
-        const QStringList kept = linesWith(made->rtfText->Text(), QStringLiteral("MMR:"));
+        const QStringList kept = linesStartingWith(made->rtfText->Text(), QStringLiteral("MMR:"));
         QVERIFY(kept.size() >= 10);
-        QVERIFY2(panelBoxes().contains(QStringLiteral("Download Failed\r\nThe chronograph stopped sending before the end "
+        QVERIFY2(boxTextsButNotes().contains(QStringLiteral("Download Failed\r\nThe chronograph stopped sending before the end "
                                                       "of the dump.\r\nThe lines received are kept in the CFile, marked "
                                                       "as incomplete.")),
-                 qPrintable(panelBoxes().join(QStringLiteral(" | "))));
+                 qPrintable(boxTextsButNotes().join(QStringLiteral(" | "))));
         QVERIFY(RxRoute[1]);
 
         // The rest of the dump comes; the shots go on.
         QVERIFY(sim.waitForSent("MMR:<End>\r\nDAT>", 60000));
         vttest::drainSimLine(sim, term);
         const QString sent = QString::fromLatin1(sim.sent());
-        QCOMPARE(linesWith(term->txtTerm->Text(), QStringLiteral("MMR:")).size(), linesWith(sent, QStringLiteral("MMR:")).size());
+        QCOMPARE(linesStartingWith(term->txtTerm->Text(), QStringLiteral("MMR:")).size(), linesStartingWith(sent, QStringLiteral("MMR:")).size());
         QVERIFY(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")));
-        QCOMPARE(linesWith(made->rtfText->Text(), QStringLiteral("MMR:")), kept);
+        QCOMPARE(linesStartingWith(made->rtfText->Text(), QStringLiteral("MMR:")), kept);
         QCOMPARE(shotLines(shotLog->rtfText->Text()), shotLines(sent));
     }
 
@@ -673,10 +660,10 @@ private slots:
         QCOMPARE(openCFiles().size(), 2);
         frmDocument *made = openCFiles().last();
         const QString lost = QStringLiteral("REM: Download incomplete - the link to the chronograph was lost.");
-        QVERIFY(QTest::qWaitFor([&] { return linesWith(made->rtfText->Text(), QString()).last() == lost; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return linesStartingWith(made->rtfText->Text(), QString()).last() == lost; }, 10000));
         QVERIFY(unplugged);
-        QCOMPARE(linesWith(made->rtfText->Text(), QStringLiteral("MMR:")),
-                 linesWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")));
+        QCOMPARE(linesStartingWith(made->rtfText->Text(), QStringLiteral("MMR:")),
+                 linesStartingWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")));
         const QString boxes = boxTexts().join(QStringLiteral(" | "));
         QVERIFY2(boxes.contains(QLatin1String("The link to the chronograph was lost."))
                      || boxes.contains(QLatin1String("lost at")),
@@ -695,8 +682,9 @@ private slots:
     void lineUnderWayAtDownload()
     {
         QFETCH(int, pauseMs);
+        unitOnItsOwnThread();
         frmDocument *shotLog = ActiveForm();
-        shootFromPanel();
+        QVERIFY(vttest::shootModeFromPanel(rem));
         sim.options().pacing = true;
         chooseNewCFileDownload(0);
         const QByteArray line = "CAP:01300 301.2 f/s 0.300 sec 73 fah 02:05_Av 301.2";
@@ -706,13 +694,13 @@ private slots:
         if (pauseMs > 0)
             sim.holdLine(pauseMs);
         rem->cmdDownload->click();
-        QVERIFY2(panelBoxes().isEmpty(), qPrintable(panelBoxes().value(0)));
+        QVERIFY2(boxTextsButNotes().isEmpty(), qPrintable(boxTextsButNotes().value(0)));
         QCOMPARE(openCFiles().size(), 2);
         QVERIFY(sim.waitIdle());
         QVERIFY(QTest::qWaitFor([&] { return shotLog->rtfText->Text().count(QString::fromLatin1(line)) == 1; }, 10000));
         QVERIFY(shotLog->rtfText->Text().split(QStringLiteral("\r\n")).contains(QString::fromLatin1(line)));
-        const QStringList dump = linesWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
-        QCOMPARE(linesWith(openCFiles().last()->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
+        const QStringList dump = linesStartingWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
+        QCOMPARE(linesStartingWith(openCFiles().last()->rtfText->Text(), QString()), dump + QStringList{QStringLiteral("DAT>")});
         QVERIFY(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")));
     }
 
@@ -892,7 +880,7 @@ private slots:
         rem->optDwnDesCFileSel->click();
         rem->lstDwnDesCFile->setCurrentRow(-1);
         rem->cmdDownload->click();
-        QCOMPARE(panelBoxes(), QStringList{QStringLiteral("You must Select a CFile")});
+        QCOMPARE(boxTextsButNotes(), QStringList{QStringLiteral("You must Select a CFile")});
         QVERIFY(sim.received().isEmpty());
 
         const int row = int(openCFiles().indexOf(first));

@@ -1,10 +1,15 @@
 #include "sim/kt4sim.h"
 
 #include "chrono/modCroProt.h"
+#include "common/devicethread.h"
+#include "common/signalswait.h"
+#include "common/timing.h"
 
 #include <QSocketNotifier>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -13,6 +18,8 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace vt::sim {
 
@@ -45,6 +52,22 @@ QByteArray keyName(unsigned char b)
 
 } // namespace
 
+// The unit's state held by the calling thread while the lock lives. A thread
+// other than the unit's keeps its asynchronous signals waiting meanwhile: a
+// test holds the program's thread with a signal whose handler sleeps, and
+// that sleep must not fall while the unit waits for its state.
+class Kt4Sim::Lock {
+public:
+    explicit Lock(const Kt4Sim *sim) : wait_(!sim->onUnitThread()), sim_(sim) { sim_->mutex_.lock(); }
+    ~Lock() { sim_->mutex_.unlock(); }
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+
+private:
+    const vttest::SignalsWait wait_;
+    const Kt4Sim *sim_;
+};
+
 int Unit::liveCount(int fol, int str) const
 {
     int n = 0;
@@ -53,24 +76,218 @@ int Unit::liveCount(int fol, int str) const
     return n;
 }
 
-Kt4Sim::Kt4Sim(QObject *parent) : QObject(parent)
+Kt4Sim::Kt4Sim(QObject *parent) : QObject(parent), home_(new QObject)
 {
+    unitThread_.store(QThread::currentThread());
     reset();
 
-    peerTimer_.setInterval(10);
-    connect(&peerTimer_, &QTimer::timeout, this, [this] { checkPeer(); });
-    sendTimer_.setSingleShot(true);
-    sendTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&sendTimer_, &QTimer::timeout, this, [this] { pump(); });
-    talkTimer_.setInterval(10);
-    connect(&talkTimer_, &QTimer::timeout, this, [this] { talkOn(); });
-    connect(&shotTimer_, &QTimer::timeout, this, [this] { autoShot(); });
+    // Each of the unit's own events runs with its state held.
+    const auto held = [this](void (Kt4Sim::*step)()) {
+        return [this, step] {
+            const Lock hold(this);
+            (this->*step)();
+        };
+    };
+    peerTimer_ = new QTimer(home_);
+    peerTimer_->setInterval(10);
+    connect(peerTimer_, &QTimer::timeout, home_, held(&Kt4Sim::checkPeer));
+    sendTimer_ = new QTimer(home_);
+    sendTimer_->setSingleShot(true);
+    sendTimer_->setTimerType(Qt::PreciseTimer);
+    connect(sendTimer_, &QTimer::timeout, home_, held(&Kt4Sim::pump));
+    talkTimer_ = new QTimer(home_);
+    talkTimer_->setInterval(10);
+    connect(talkTimer_, &QTimer::timeout, home_, held(&Kt4Sim::talkOn));
+    shotTimer_ = new QTimer(home_);
+    connect(shotTimer_, &QTimer::timeout, home_, held(&Kt4Sim::autoShot));
 }
 
-Kt4Sim::~Kt4Sim() { stop(); }
+Kt4Sim::~Kt4Sim()
+{
+    stop();
+    runOnOwnThread(false);
+    dropPassHold();
+    delete home_;
+}
+
+bool Kt4Sim::onUnitThread() const { return QThread::currentThread() == unitThread_.load(); }
+
+void Kt4Sim::onUnit(const std::function<void()> &fn)
+{
+    if (onUnitThread()) {
+        const Lock hold(this);
+        fn();
+        return;
+    }
+    // The unit's thread may be waiting for the state this thread holds.
+    dropPassHold();
+    QMetaObject::invokeMethod(
+        home_,
+        [this, &fn] {
+            const Lock hold(this);
+            fn();
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void Kt4Sim::kick()
+{
+    if (std::exchange(kickPending_, true))
+        return;
+    QMetaObject::invokeMethod(
+        home_,
+        [this] {
+            const Lock hold(this);
+            kickPending_ = false;
+            pump();
+        },
+        Qt::QueuedConnection);
+}
+
+void Kt4Sim::holdForThisPass()
+{
+    if (onUnitThread() || passHeld_)
+        return;
+    if (QThread::currentThread() != thread())
+        qFatal("Kt4Sim: options() and unit() are for the thread that created the simulator and the unit's own");
+    passWait_ = std::make_unique<vttest::SignalsWait>();
+    mutex_.lock();
+    passHeld_ = true;
+    QMetaObject::invokeMethod(this, [this] { dropPassHold(); }, Qt::QueuedConnection);
+}
+
+void Kt4Sim::dropPassHold()
+{
+    if (!passHeld_)
+        return;
+    passHeld_ = false;
+    mutex_.unlock();
+    passWait_.reset();
+}
+
+Options &Kt4Sim::options()
+{
+    holdForThisPass();
+    return opt_;
+}
+
+Unit &Kt4Sim::unit()
+{
+    holdForThisPass();
+    return unit_;
+}
+
+void Kt4Sim::runOnOwnThread(bool on)
+{
+    if (on == (thread_ != nullptr))
+        return;
+    // The timers go on where home_ goes (moving an object restarts its
+    // timers there); the read notifier is made anew there, as it was.
+    bool reading = false;
+    const auto leave = [this, &reading](QThread *to) {
+        reading = readNote_ && readNote_->isEnabled();
+        delete readNote_;
+        readNote_ = nullptr;
+        home_->moveToThread(to);
+        unitThread_.store(to);
+    };
+    const auto arrive = [this, &reading] {
+        if (masterFd_ >= 0)
+            makeReadNote(reading);
+    };
+    if (on) {
+        thread_ = new QThread;
+        thread_->setObjectName(QStringLiteral("simulated unit"));
+        thread_->start();
+        {
+            const Lock hold(this);
+            leave(thread_);
+        }
+        pid_t tid = 0;
+        onUnit([&] {
+            arrive();
+            tid = ::gettid();
+            vttest::runAheadOfTheMachine();
+        });
+        stalls_ = std::make_unique<vt::test::StallMeter>(tid);
+        return;
+    }
+    stalls_.reset();
+    onUnit([&] { leave(thread()); });
+    onUnit(arrive);
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+}
+
+void Kt4Sim::makeReadNote(bool enabled)
+{
+    readNote_ = new QSocketNotifier(masterFd_, QSocketNotifier::Read, home_);
+    readNote_->setEnabled(enabled);
+    connect(readNote_, &QSocketNotifier::activated, home_, [this] {
+        const Lock hold(this);
+        onReadable();
+    });
+}
+
+bool Kt4Sim::onOwnThread() const { return thread_ != nullptr; }
+
+qint64 Kt4Sim::longestStallMs() const { return stalls_ ? stalls_->longestMs() : 0; }
+
+void Kt4Sim::resetStalls()
+{
+    if (stalls_)
+        stalls_->reset();
+}
+
+QString Kt4Sim::portName() const
+{
+    const Lock hold(this);
+    return slavePath_;
+}
+
+bool Kt4Sim::peerConnected() const
+{
+    const Lock hold(this);
+    return peer_;
+}
+
+qint64 Kt4Sim::msNow() const { return clock_.elapsed(); }
+
+QByteArray Kt4Sim::received() const
+{
+    const Lock hold(this);
+    return rxBytes_;
+}
+
+QVector<Kt4Sim::RxByte> Kt4Sim::receiveLog() const
+{
+    const Lock hold(this);
+    return rxLog_;
+}
+
+QByteArray Kt4Sim::sent() const
+{
+    const Lock hold(this);
+    return sent_;
+}
+
+void Kt4Sim::clearSent()
+{
+    const Lock hold(this);
+    sent_.clear();
+}
+
+bool Kt4Sim::isIdle() const
+{
+    const Lock hold(this);
+    return out_.empty();
+}
 
 void Kt4Sim::reset()
 {
+    const Lock hold(this);
     const bool paced = opt_.pacing;
     opt_ = Options();
     opt_.pacing = paced;
@@ -93,6 +310,7 @@ void Kt4Sim::reset()
     sent_.clear();
     out_.clear();
     heldUntil_ = -1;
+    lineFreeAt_ = 0;
 }
 
 QByteArray Kt4Sim::identification() { return croIdText.toLatin1(); }
@@ -100,6 +318,13 @@ QByteArray Kt4Sim::identification() { return croIdText.toLatin1(); }
 bool Kt4Sim::start(bool paced, QString *error)
 {
     stop();
+    bool started = false;
+    onUnit([&] { started = open(paced, error); });
+    return started;
+}
+
+bool Kt4Sim::open(bool paced, QString *error)
+{
     opt_.pacing = paced;
     int master = -1, slave = -1;
     char name[256] = {};
@@ -123,40 +348,43 @@ bool Kt4Sim::start(bool paced, QString *error)
     slavePath_ = QString::fromLocal8Bit(name);
     clock_.start();
     heldUntil_ = -1;
-    readNote_ = new QSocketNotifier(masterFd_, QSocketNotifier::Read, this);
-    readNote_->setEnabled(false);
-    connect(readNote_, &QSocketNotifier::activated, this, [this] { onReadable(); });
+    lineFreeAt_ = 0;
+    makeReadNote(false);
     peer_ = false;
-    peerTimer_.start();
-    talkTimer_.start();
-    shotTimer_.start(qMax(1, opt_.everyMs));
+    peerTimer_->start();
+    talkTimer_->start();
+    shotTimer_->start(qMax(1, opt_.everyMs));
     return true;
 }
 
 void Kt4Sim::stop()
 {
     finishTalk();
-    peerTimer_.stop();
-    sendTimer_.stop();
-    talkTimer_.stop();
-    shotTimer_.stop();
-    delete readNote_;
-    readNote_ = nullptr;
-    if (masterFd_ >= 0)
-        ::close(masterFd_);
-    masterFd_ = -1;
-    out_.clear();
-    peer_ = false;
+    onUnit([this] {
+        peerTimer_->stop();
+        sendTimer_->stop();
+        talkTimer_->stop();
+        shotTimer_->stop();
+        delete readNote_;
+        readNote_ = nullptr;
+        if (masterFd_ >= 0)
+            ::close(masterFd_);
+        masterFd_ = -1;
+        out_.clear();
+        peer_ = false;
+    });
 }
 
 void Kt4Sim::clearReceived()
 {
+    const Lock hold(this);
     rxBytes_.clear();
     rxLog_.clear();
 }
 
 bool Kt4Sim::setLogFile(const QString &path)
 {
+    const Lock hold(this);
     logFile_.close();
     logFile_.setFileName(path);
     return logFile_.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
@@ -164,22 +392,49 @@ bool Kt4Sim::setLogFile(const QString &path)
 
 bool Kt4Sim::waitForReceived(int n, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return rxBytes_.size() >= n; }, timeoutMs);
+    return QTest::qWaitFor([&] { return received().size() >= n; }, timeoutMs);
 }
 
 bool Kt4Sim::waitForSent(const QByteArray &text, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return sent_.contains(text); }, timeoutMs);
+    return QTest::qWaitFor(
+        [&] {
+            const Lock hold(this);
+            return sent_.contains(text);
+        },
+        timeoutMs);
 }
 
 bool Kt4Sim::waitIdle(int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return out_.empty(); }, timeoutMs);
+    return QTest::qWaitFor([&] { return isIdle(); }, timeoutMs);
 }
 
 bool Kt4Sim::waitForPeer(bool connected, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return peer_ == connected; }, timeoutMs);
+    return QTest::qWaitFor([&] { return peerConnected() == connected; }, timeoutMs);
+}
+
+bool Kt4Sim::waitDrained(int stuckMs)
+{
+    QElapsedTimer still;
+    still.start();
+    qint64 carried = -1;
+    for (;;) {
+        {
+            const Lock hold(this);
+            if (out_.empty())
+                return true;
+            // A hold of the line is not the line stuck.
+            if (sentTotal_ != carried || clock_.elapsed() < heldUntil_) {
+                carried = sentTotal_;
+                still.restart();
+            } else if (still.elapsed() >= stuckMs) {
+                return false;
+            }
+        }
+        QTest::qWait(10);
+    }
 }
 
 // ---- the line ------------------------------------------------------------
@@ -205,12 +460,12 @@ void Kt4Sim::setPeer(bool on)
     if (readNote_)
         readNote_->setEnabled(on);
     if (on) {
-        peerTimer_.stop();
+        peerTimer_->stop();
     } else {
         // Whatever was still to be said goes nowhere, as on a real line.
         out_.clear();
-        sendTimer_.stop();
-        peerTimer_.start();
+        sendTimer_->stop();
+        peerTimer_->start();
     }
     emit peerChanged(on);
 }
@@ -297,7 +552,10 @@ void Kt4Sim::answer(QByteArray text, int extraDelayMs)
         pieces.append(text);
     }
     for (int i = 0; i < pieces.size(); ++i)
-        out_.push_back({pieces[i], i == 0 ? opt_.delayBeforeMs + extraDelayMs + keyDelay_ : opt_.delayWithinMs});
+        {
+        const int delay = i == 0 ? opt_.delayBeforeMs + extraDelayMs + keyDelay_ : opt_.delayWithinMs;
+        out_.push_back({pieces[i], delay, clock_.elapsed()});
+    }
     pump();
 }
 
@@ -305,24 +563,27 @@ void Kt4Sim::unsolicited(const QByteArray &text)
 {
     if (!peer_ || text.isEmpty())
         return;
-    out_.push_back({lineEnds(text), 0});
+    out_.push_back({lineEnds(text), 0, clock_.elapsed()});
     pump();
 }
 
 void Kt4Sim::sendRaw(const QByteArray &bytes)
 {
+    const Lock hold(this);
     if (!peer_ || bytes.isEmpty())
         return;
-    out_.push_back({bytes, 0});
+    out_.push_back({bytes, 0, clock_.elapsed()});
     pump();
 }
 
 bool Kt4Sim::startTalk(const QByteArray &bytes, int count, int everyMs)
 {
+    const Lock hold(this);
     if (masterFd_ < 0 || !peer_ || talker_.joinable() || bytes.isEmpty() || count <= 0)
         return false;
     talkWrites_.clear();
     talker_ = std::thread([this, bytes, count, everyMs, fd = masterFd_] {
+        vttest::runAheadOfTheMachine();
         QVector<Write> writes;
         const auto first = std::chrono::steady_clock::now();
         for (int i = 0; i < count; ++i) {
@@ -368,11 +629,12 @@ bool Kt4Sim::talkSteady(const QVector<Write> &w, qint64 fromMs, qint64 toMs, int
 
 void Kt4Sim::schedule(qint64 ms)
 {
-    sendTimer_.start(int(qBound(qint64(0), ms, qint64(1000000))));
+    sendTimer_->start(int(qBound(qint64(0), ms, qint64(1000000))));
 }
 
 qsizetype Kt4Sim::queued() const
 {
+    const Lock hold(this);
     qsizetype n = 0;
     for (const Segment &s : out_)
         n += s.data.size() - s.written;
@@ -381,6 +643,7 @@ qsizetype Kt4Sim::queued() const
 
 void Kt4Sim::holdLine(int ms)
 {
+    const Lock hold(this);
     const qint64 now = clock_.elapsed();
     // What was under way goes on at the line's pace after the hold, not all
     // at once as if it had been due meanwhile.
@@ -388,11 +651,16 @@ void Kt4Sim::holdLine(int ms)
     heldUntil_ = now + ms;
     if (!out_.empty() && out_.front().readyAt >= 0)
         out_.front().readyAt += shift;
-    schedule(ms);
+    pump();
 }
 
 void Kt4Sim::pump()
 {
+    // The line is the unit's: it is driven on the unit's thread alone.
+    if (!onUnitThread()) {
+        kick();
+        return;
+    }
     if (masterFd_ < 0 || !peer_) {
         out_.clear();
         return;
@@ -405,8 +673,12 @@ void Kt4Sim::pump()
     while (!out_.empty()) {
         const qint64 now = clock_.elapsed();
         Segment &s = out_.front();
+        // A segment goes out once the unit has said it, the line has carried
+        // what went before and no hold keeps it: by the unit's clock, so that
+        // a late pass here costs the line no time (what fell due meanwhile
+        // goes at once).
         if (s.readyAt < 0)
-            s.readyAt = now + s.delayMs;
+            s.readyAt = std::max({s.queuedAt, lineFreeAt_, heldUntil_}) + s.delayMs;
         if (now < s.readyAt) {
             schedule(s.readyAt - now);
             return;
@@ -430,16 +702,15 @@ void Kt4Sim::pump()
             return;
         }
         sent_.append(s.data.constData() + s.written, n);
+        sentTotal_ += n;
         s.written += int(n);
         if (s.written < s.data.size()) {
             schedule(opt_.pacing ? 2 : 1);
             return;
         }
         // Pacing carries on from where the last character went out.
-        const qint64 doneAt = s.readyAt + qint64(double(s.data.size()) / perMs);
+        lineFreeAt_ = opt_.pacing ? s.readyAt + qint64(double(s.data.size()) / perMs) : now;
         out_.pop_front();
-        if (!out_.empty() && opt_.pacing)
-            out_.front().readyAt = qMax(doneAt, now) + out_.front().delayMs;
     }
 }
 
@@ -454,7 +725,7 @@ void Kt4Sim::talkOn()
 
 void Kt4Sim::autoShot()
 {
-    shotTimer_.setInterval(qMax(1, opt_.everyMs));
+    shotTimer_->setInterval(qMax(1, opt_.everyMs));
     if (shotsFired_ >= opt_.shotsToFire || !unit_.armed || !unit_.powered || !peer_)
         return;
     ++shotsFired_;
@@ -615,6 +886,7 @@ QByteArray Kt4Sim::disarm()
 
 void Kt4Sim::fireShot(double fps)
 {
+    const Lock hold(this);
     Unit &u = unit_;
     if (!u.armed || !u.powered)
         return;

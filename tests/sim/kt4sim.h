@@ -6,6 +6,18 @@
 // by that thread's event loop (QTest::qWait, QSignalSpy::wait, the program's
 // own doEvents waits all drive it).
 //
+// On that thread a program that is held or starved holds the unit too, which
+// a real unit never is. Where the unit's timing matters, runOnOwnThread()
+// gives it a thread of its own: its reads, answers, paced output and shots go
+// on there whatever the creating thread does, and a late answer is the
+// program's doing. The calls below stay as they are; each takes the unit's
+// lock for as long as it runs. options() and unit() hand out the unit's state
+// itself: from the creating thread they hold the unit still from the call
+// until that thread next runs its event loop (keep no reference past that).
+// While the creating thread holds the lock its asynchronous signals wait, so
+// that a test's deliberate hold of that thread (a signal that sleeps) never
+// falls on the unit.
+//
 // Fixture use in a test:
 //     vt::sim::Kt4Sim sim;
 //     QVERIFY(sim.start());                  // pacing off: answers go out at once
@@ -72,10 +84,22 @@
 #include <QTimer>
 #include <QVector>
 
+#include <atomic>
 #include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 class QSocketNotifier;
+class QThread;
+
+namespace vt::test {
+class StallMeter;
+}
+namespace vttest {
+class SignalsWait;
+}
 
 namespace vt::sim {
 
@@ -153,30 +177,42 @@ public:
     // `paced`; returns false (and why) when no pty can be had.
     bool start(bool paced = false, QString *error = nullptr);
     void stop();
-    QString portName() const { return slavePath_; }
-    bool peerConnected() const { return peer_; }
+    QString portName() const;
+    bool peerConnected() const;
+
+    // The unit on a thread of its own (on), or back on the thread that
+    // created it (off, as it comes); at any time, started or not, with all
+    // it has under way going on where it goes.
+    void runOnOwnThread(bool on = true);
+    bool onOwnThread() const;
+    // The longest the machine kept the unit's own thread from running (it
+    // waited for a processor) since it began or since the last
+    // resetStalls(): the unit was late that long on the machine's account.
+    // 0 on the creating thread, which the test measures itself.
+    qint64 longestStallMs() const;
+    void resetStalls();
 
     // Back to a unit as it comes (used eDisk, default switches but pacing),
     // with empty logs.
     void reset();
 
-    Options &options() { return opt_; }
-    Unit &unit() { return unit_; }
+    Options &options();
+    Unit &unit();
 
     // Every byte received, with its time (ms since start()).
     struct RxByte {
         qint64 ms;
         char byte;
     };
-    QByteArray received() const { return rxBytes_; }
-    const QVector<RxByte> &receiveLog() const { return rxLog_; }
+    QByteArray received() const;
+    QVector<RxByte> receiveLog() const;
     void clearReceived();
     bool setLogFile(const QString &path);   // appends one line per byte received
 
     // Every byte sent to the program.
-    QByteArray sent() const { return sent_; }
-    void clearSent() { sent_.clear(); }
-    bool isIdle() const { return out_.empty(); }
+    QByteArray sent() const;
+    void clearSent();
+    bool isIdle() const;
     // Characters queued to go out: what the unit has said that the line has
     // not carried yet.
     qsizetype queued() const;
@@ -193,6 +229,11 @@ public:
     bool waitForSent(const QByteArray &text, int timeoutMs = 3000);
     bool waitIdle(int timeoutMs = 10000);
     bool waitForPeer(bool connected, int timeoutMs = 3000);
+    // Waits for the send queue to empty for as long as the line carries it:
+    // false only when text waited and none of it went out for `stuckMs` (the
+    // program stopped reading, or the unit was not let send). How long a
+    // queue takes to drain is the line's business, not a fixed bound.
+    bool waitDrained(int stuckMs = 20000);
 
     // One shot now at `fps` (0: a made-up velocity); only while armed and powered.
     void fireShot(double fps = 0);
@@ -215,7 +256,7 @@ public:
     // them further apart. Pauses outside that stretch do not count.
     static bool talkSteady(const QVector<Write> &w, qint64 fromMs, qint64 toMs, int gapMs);
     // The time on the clock of receiveLog() and finishTalk().
-    qint64 msNow() const { return clock_.elapsed(); }
+    qint64 msNow() const;
 
 signals:
     void keyReceived(int key);
@@ -225,9 +266,21 @@ private:
     struct Segment {
         QByteArray data;
         int delayMs = 0;
+        qint64 queuedAt = 0;   // when the unit said it (ms since start())
         qint64 readyAt = -1;
         int written = 0;
     };
+    class Lock;
+
+    bool onUnitThread() const;
+    // Runs `fn` on the unit's thread with the state held, and waits for it.
+    void onUnit(const std::function<void()> &fn);
+    // Has the unit's thread pump the send queue soon.
+    void kick();
+    void holdForThisPass();
+    void dropPassHold();
+    bool open(bool paced, QString *error);
+    void makeReadNote(bool enabled);
 
     void onReadable();
     void checkPeer();
@@ -240,7 +293,6 @@ private:
     QByteArray lineEnds(const QByteArray &text) const;
     void talkOn();
     void autoShot();
-    void updateShotTimer();
 
     // Replies (texts with CR LF line ends).
     QByteArray prompt() const;
@@ -271,8 +323,18 @@ private:
     Unit unit_;
     int masterFd_ = -1;
     QString slavePath_;
+    // The unit's timers and read notifier are children of home_, which
+    // lives on the thread the unit runs on.
+    QObject *home_ = nullptr;
+    QThread *thread_ = nullptr;              // the unit's own, while it has one
+    std::atomic<QThread *> unitThread_{nullptr};
     QSocketNotifier *readNote_ = nullptr;
-    QTimer peerTimer_, sendTimer_, talkTimer_, shotTimer_;
+    QTimer *peerTimer_ = nullptr, *sendTimer_ = nullptr, *talkTimer_ = nullptr, *shotTimer_ = nullptr;
+    mutable std::recursive_mutex mutex_;
+    bool passHeld_ = false;     // the creating thread holds the state until its next event pass
+    std::unique_ptr<vttest::SignalsWait> passWait_;   // its signals wait meanwhile
+    bool kickPending_ = false;
+    std::unique_ptr<vt::test::StallMeter> stalls_;
     QElapsedTimer clock_;
     bool peer_ = false;
     QByteArray rxBytes_, sent_;
@@ -280,6 +342,8 @@ private:
     QFile logFile_;
     std::deque<Segment> out_;
     qint64 heldUntil_ = -1;     // nothing goes out before this (ms since start())
+    qint64 lineFreeAt_ = 0;     // when the line carried the last character it had (ms since start())
+    qint64 sentTotal_ = 0;      // bytes that went out since the simulator was made
     // The capture block under way: shots since it began and their velocities.
     QVector<double> block_;
     qint64 lastShotMs_ = -1;

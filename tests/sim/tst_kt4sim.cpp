@@ -9,6 +9,15 @@
 #include "platform/serialport.h"
 #include "sim/kt4sim.h"
 
+#include <QFile>
+#include <QScopeGuard>
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace vt;
 using sim::Kt4Sim;
 
@@ -87,6 +96,7 @@ private slots:
     {
         if (port_.PortOpen())
             port_.setPortOpen(false);
+        sim_.runOnOwnThread(false);
         sim_.stop();
         sim_.reset();
         qunsetenv("VANTRELL_COM1");
@@ -521,6 +531,65 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].endsWith(" 0x44 'D'"));
         QVERIFY(lines[1].endsWith(" 0x1B ESC"));
+    }
+
+    // On a thread of its own the unit reads a key, answers it at the line's
+    // pace and fires its shots while the thread that made it (the program's,
+    // in the tests) is held and runs no event loop at all.
+    void goesOnWhileItsMakerIsHeld()
+    {
+        port_.setPortOpen(false);
+        QVERIFY(sim_.waitForPeer(false));
+        sim_.runOnOwnThread();
+        QVERIFY(sim_.onOwnThread());
+        const int fd = ::open(QFile::encodeName(sim_.portName()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(fd >= 0);
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        QVERIFY(sim_.waitForPeer(true));
+        sim_.options().pacing = true;
+        sim_.options().everyMs = 100;
+        sim_.options().shotsToFire = 4;
+        sim_.unit().armed = true;
+        // What this thread changed is the unit's again once its loop has run.
+        QTest::qWait(1);
+        QCOMPARE(::write(fd, "Q", 1), ssize_t(1));
+        // The status answer (about 250 characters, half a second at 4800
+        // baud) and four shots of some 60 characters: about a second of line.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        const QByteArray sent = sim_.sent();
+        QVERIFY2(sent.contains(Kt4Sim::identification()), sent.constData());
+        QCOMPARE(sent.count("CAP:"), 4);
+        QVERIFY(sim_.isIdle());
+        QByteArray got;
+        char buf[512];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            got.append(buf, n);
+        QCOMPARE(got, sent);
+        QCOMPARE(sim_.received(), QByteArray("Q"));
+
+        // Back on this thread it answers as before.
+        sim_.runOnOwnThread(false);
+        QVERIFY(!sim_.onOwnThread());
+        sim_.clearSent();
+        QCOMPARE(::write(fd, "D", 1), ssize_t(1));
+        QVERIFY(sim_.waitForSent("DAT>"));
+    }
+
+    // Pacing keeps the line's time by the unit's clock: when the thread that
+    // sends comes late, what fell due meanwhile goes at once, and the line
+    // has carried as much as it would have on time.
+    void lateSendingCostsTheLineNoTime()
+    {
+        sim_.options().pacing = true;
+        sim_.unit().armed = true;
+        for (int i = 0; i < 4; ++i)
+            sim_.fireShot(300.0 + i);
+        const qsizetype all = sim_.queued();
+        QVERIFY(all > 200);   // about 0.5 s of line at 4800 baud
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        QTest::qWait(5);
+        QCOMPARE(sim_.sent().count("CAP:"), 4);
+        QVERIFY(sim_.isIdle());
     }
 
     void programPrintsPathAndRuns()
