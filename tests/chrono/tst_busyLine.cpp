@@ -6,13 +6,10 @@
 // thread of its own, so the unit's text goes on arriving while the program's
 // thread is held; the simulated unit runs on a thread of its own too, so a
 // held program holds neither the unit's answers nor its shots.
-#include "chrono/croopscase.h"
-#include "common/linerelay.h"
+#include "chrono/relaycase.h"
 #include "common/linetext.h"
 #include "common/remotepanel.h"
-#include "editor/modCapFmt.h"
 #include "platform/timers.h"
-#include "remote/frmRemCtr.h"
 #include "serial/rxLineRoute.h"
 
 #include <QPushButton>
@@ -24,75 +21,15 @@ namespace {
 using vttest::boxTextsButNotes;
 using vttest::linesContaining;
 
-// The unit's whole shot lines in `text`.
-QStringList shotLinesIn(const QString &text)
-{
-    QStringList out;
-    for (const QString &line : text.split(QStringLiteral("\r\n")))
-        if (kShotLine.match(line).hasMatch())
-            out << line;
-    return out;
-}
-
-// Lines of the unit's answers to the program's keys: a bare prompt, or a
-// line that begins with "<End>".
-QStringList answerLinesIn(const QString &text)
-{
-    QStringList out;
-    for (const QString &line : text.split(QStringLiteral("\r\n")))
-        if (isUnitPrompt(line) || line.startsWith(QLatin1String("<End>")))
-            out << line;
-    return out;
-}
-
 } // namespace
 
-class TestBusyLine : public CroOpsCase {
+class TestBusyLine : public RelayCase {
     Q_OBJECT
-    vttest::LineRelay relay;
-
-    frmRemCtr *panel() { return frmRemCtr::get(); }
-    // The unit's whole shot lines, in the order it sent them.
-    QStringList sentShots() const
-    {
-        QStringList out;
-        for (const auto &shot : shotsSent(sim.sent()))
-            out << shot.second;
-        return out;
-    }
-    // The unit fires no more, and everything it sent has reached the program.
-    void drain()
-    {
-        sim.options().shotsToFire = 0;
-        QVERIFY(sim.waitDrained());
-        QVERIFY(QTest::qWaitFor([this] { return relay.waiting() == 0; }, 60000));
-        const QString tail = QString::fromLatin1(sim.sent().right(20));
-        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
-    }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(sim.start());
-        sim.runOnOwnThread();
-    }
-    void init()
-    {
-        QString why;
-        QVERIFY2(relay.start(sim.portName(), &why), qPrintable(why));
-        startCase(relay.portName());
-    }
-    void cleanup()
-    {
-        relay.holdThreadOnAnswer(0, {}, 0);
-        relay.holdThreadEveryLines(0, 0, {});
-        relay.release();
-        sim.options().shotsToFire = 0;
-        if (frmRemCtr::isLoaded())
-            frmRemCtr::instance()->hide();
-        endCase();
-        relay.stop();
-    }
+    void initTestCase() { startRelayCase(); }
+    void init() { startRelayLine(); }
+    void cleanup() { endRelayLine(); }
 
     // Downloads from the panel into new CFiles while the unit fires, with the
     // program's thread held for hundreds of milliseconds right after the
@@ -141,8 +78,8 @@ private:
         // The keys of a download, each with what its answer holds.
         const QPair<char, QByteArray> keys[] = {{'[', "DAT>"}, {'D', "DAT>"}, {'1', "MMR:"}};
         for (int i = 0; i < 20; ++i) {
-            const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
-            QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() > shots; }, 20000));
+            const qsizetype shots = vttest::shotLinesIn(shotLog->rtfText->Text()).size();
+            QVERIFY(QTest::qWaitFor([&] { return vttest::shotLinesIn(shotLog->rtfText->Text()).size() > shots; }, 20000));
             relay.holdThreadOnAnswer(keys[i % 3].first, keys[i % 3].second, 300 + 150 * (i % 4));
             relay.holdThreadEveryLines(4 + i % 5, 250 + 150 * (i % 3), "MMR:");
             relay.resetStalls();
@@ -185,9 +122,9 @@ private:
         QVERIFY(RxRoute[1]);
         drain();
         const QString text = shotLog->rtfText->Text();
-        QCOMPARE(shotLinesIn(text), sentShots());
+        QCOMPARE(vttest::shotLinesIn(text), sentShots());
         QVERIFY(!text.contains(QLatin1String("MMR:")));
-        QCOMPARE(answerLinesIn(text), QStringList());
+        QCOMPARE(vttest::answerLinesIn(text), QStringList());
         conclusive = true;
     }
 
@@ -217,7 +154,7 @@ private slots:
         QCOMPARE(openCFiles().size(), 2);
         QVERIFY(linesContaining(openCFiles().last()->rtfText->Text(), QStringLiteral("MMR:<End>")).size() >= 1);
         drain();
-        QCOMPARE(shotLinesIn(shotLog->rtfText->Text()), sentShots());
+        QCOMPARE(vttest::shotLinesIn(shotLog->rtfText->Text()), sentShots());
     }
 
     // The unit answers the download's first key only after the program has
@@ -292,7 +229,7 @@ private slots:
         mdi->mnuRemStart->trigger();
         QVERIFY(RxRoute[1]);
         vttest::fireShotsEvery(sim, 200);
-        QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= 3; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return vttest::shotLinesIn(shotLog->rtfText->Text()).size() >= 3; }, 20000));
         // Everything the unit says from the Stop's first key on waits in the
         // relay until the Stop is over.
         relay.holdBack();
@@ -302,14 +239,14 @@ private slots:
         relay.release();
         // The late answers arrive; then the shooter stops.
         QVERIFY(QTest::qWaitFor([&] { return relay.waiting() == 0; }, 30000));
-        const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
-        QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= shots + 3; }, 20000));
+        const qsizetype shots = vttest::shotLinesIn(shotLog->rtfText->Text()).size();
+        QVERIFY(QTest::qWaitFor([&] { return vttest::shotLinesIn(shotLog->rtfText->Text()).size() >= shots + 3; }, 20000));
         drain();
         const QString text = shotLog->rtfText->Text();
-        QVERIFY2(answerLinesIn(text).isEmpty(), qPrintable(answerLinesIn(text).join(u'|')));
+        QVERIFY2(vttest::answerLinesIn(text).isEmpty(), qPrintable(vttest::answerLinesIn(text).join(u'|')));
         QVERIFY(term->txtTerm->Text().contains(QLatin1String("<End>")));
         const QStringList sent = sentShots();
-        const QStringList got = shotLinesIn(text);
+        const QStringList got = vttest::shotLinesIn(text);
         QVERIFY(!got.isEmpty());
         // From the first shot of the session on, all of them.
         QCOMPARE(got, sent.mid(sent.indexOf(got.first())));

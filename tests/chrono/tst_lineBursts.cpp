@@ -5,75 +5,20 @@
 // end no answer and no dump; a dump the program gave up on never lands in
 // the shot log, nor does any late answer to the program's keys, however
 // long the line held it back.
-#include "chrono/croopscase.h"
+#include "chrono/relaycase.h"
 #include "chrono/modCroDnl.h"
-#include "common/linerelay.h"
 #include "common/linetext.h"
 #include "common/remotepanel.h"
-#include "editor/modCapFmt.h"
 #include "platform/timers.h"
-#include "remote/frmRemCtr.h"
 #include "serial/rxLineRoute.h"
 
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
-namespace {
-
-// The unit's whole shot lines in `text`.
-QStringList shotLinesIn(const QString &text)
-{
-    QStringList out;
-    for (const QString &line : text.split(QStringLiteral("\r\n")))
-        if (kShotLine.match(line).hasMatch())
-            out << line;
-    return out;
-}
-
-// Lines of the unit's answers to the program's keys, and of its dumps, in a
-// text: a bare prompt, a line that begins with "<End>", a line of a status
-// answer, a dump line.
-QStringList answerLinesIn(const QString &text)
-{
-    static const QStringList status = {QStringLiteral("PULSIDAR CO"), QStringLiteral("Faf="), QStringLiteral("K*Log="),
-                                       QStringLiteral("Vel="), QStringLiteral("MaxFol="), QStringLiteral("Att="),
-                                       QStringLiteral("Ready"), QStringLiteral("MMR:")};
-    QStringList out;
-    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
-        bool answer = isUnitPrompt(line) || line.startsWith(QLatin1String("<End>"));
-        for (const QString &head : status)
-            answer = answer || line.startsWith(head);
-        if (answer)
-            out << line;
-    }
-    return out;
-}
-
-} // namespace
-
-class TestLineBursts : public CroOpsCase {
+class TestLineBursts : public RelayCase {
     Q_OBJECT
-    vttest::LineRelay relay;
 
-    frmRemCtr *panel() { return frmRemCtr::get(); }
-    // The unit's whole shot lines, in the order it sent them.
-    QStringList sentShots() const
-    {
-        QStringList out;
-        for (const auto &shot : shotsSent(sim.sent()))
-            out << shot.second;
-        return out;
-    }
-    // The unit fires no more, and everything it sent has reached the program.
-    void drain()
-    {
-        sim.options().shotsToFire = 0;
-        QVERIFY(sim.waitIdle(30000));
-        QVERIFY(QTest::qWaitFor([this] { return relay.waiting() == 0; }, 60000));
-        const QString tail = QString::fromLatin1(sim.sent().right(20));
-        QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
-    }
     // A small eDisk: three strings of three shots.
     void smallDisk()
     {
@@ -94,35 +39,17 @@ class TestLineBursts : public CroOpsCase {
     void shotLogWhole(frmDocument *shotLog)
     {
         const QString text = shotLog->rtfText->Text();
-        QVERIFY2(answerLinesIn(text).isEmpty(), qPrintable(answerLinesIn(text).join(u'|')));
+        QVERIFY2(vttest::answerLinesIn(text).isEmpty(), qPrintable(vttest::answerLinesIn(text).join(u'|')));
         const QStringList sent = sentShots();
-        const QStringList got = shotLinesIn(text);
+        const QStringList got = vttest::shotLinesIn(text);
         QVERIFY(!got.isEmpty());
         QCOMPARE(got, sent.mid(sent.indexOf(got.first())));
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(sim.start());
-        sim.runOnOwnThread();
-    }
-    void init()
-    {
-        QString why;
-        QVERIFY2(relay.start(sim.portName(), &why), qPrintable(why));
-        startCase(relay.portName());
-    }
-    void cleanup()
-    {
-        relay.restEveryLines(0, 0);
-        relay.release();
-        sim.options().shotsToFire = 0;
-        if (frmRemCtr::isLoaded())
-            frmRemCtr::instance()->hide();
-        endCase();
-        relay.stop();
-    }
+    void initTestCase() { startRelayCase(); }
+    void init() { startRelayLine(); }
+    void cleanup() { endRelayLine(); }
 
     // Downloads from the panel into new CFiles while the unit fires and the
     // line rests up to a second and a quarter every few lines: every dump
@@ -151,8 +78,8 @@ private slots:
         downloadInto(source);
         const int cfilesBefore = int(openCFiles().size());
         for (int i = 0; i < downloads; ++i) {
-            const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
-            QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() > shots; }, 20000));
+            const qsizetype shots = vttest::shotLinesIn(shotLog->rtfText->Text()).size();
+            QVERIFY(QTest::qWaitFor([&] { return vttest::shotLinesIn(shotLog->rtfText->Text()).size() > shots; }, 20000));
             relay.restEveryLines(2 + i % 3, 400 + 200 * (i % 5));
             const int restsBefore = relay.rests();
             const qsizetype from = sim.sent().size();
@@ -266,7 +193,7 @@ private slots:
         mdi->mnuRemStart->trigger();
         QVERIFY(RxRoute[1]);
         vttest::fireShotsEvery(sim, 200);
-        QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= 3; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return vttest::shotLinesIn(shotLog->rtfText->Text()).size() >= 3; }, 20000));
         if (heldMs >= 0)
             relay.holdBack();
         else
@@ -280,8 +207,8 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor([&] { return relay.waiting() == 0 && sim.isIdle(); }, 60000));
         sim.unit().armed = true;
-        const qsizetype shots = shotLinesIn(shotLog->rtfText->Text()).size();
-        QVERIFY(QTest::qWaitFor([&] { return shotLinesIn(shotLog->rtfText->Text()).size() >= shots + 3 || !RxRoute[1]; },
+        const qsizetype shots = vttest::shotLinesIn(shotLog->rtfText->Text()).size();
+        QVERIFY(QTest::qWaitFor([&] { return vttest::shotLinesIn(shotLog->rtfText->Text()).size() >= shots + 3 || !RxRoute[1]; },
                                 20000));
         drain();
         QVERIFY(term->txtTerm->Text().contains(heldMs >= 0 ? QLatin1String("<End>") : QLatin1String("PULSIDAR CO")));
