@@ -68,15 +68,18 @@ int16_t waitReply(int16_t cls, const CroKeyTimes &times)
     const int64_t sentAt = monoMs();
     bool stretched = false;
     // The whole-answer time has run out: unless the unit's shots fill the
-    // line, so that its answer waits behind them.
+    // line, so that its answer waits behind them. Given up on a full line
+    // (also where the time given back for the line's pauses took it to the
+    // line-full limit), the line being full is what the user is told.
     const auto wholeTimeOver = [&] {
         const int64_t at = monoMs();
-        if (at - sentAt < times.lineFullMs && linkLineLoad(std::max(sentAt, at - kFullWindowMs)) >= kFullLoad) {
+        const bool full = linkLineLoad(std::max(sentAt, at - kFullWindowMs)) >= kFullLoad;
+        if (full && at - sentAt < times.lineFullMs) {
             strOneShot(l.tmrCrxLng, kFullLookMs);
             stretched = true;
             return int16_t(0);
         }
-        return stretched ? croLineFull : croWholeTime;
+        return stretched || full ? croLineFull : croWholeTime;
     };
     StallWatch stalls(CroLnk.rxRecentGot, kLoopWakeMs);
     // Whether the unit was talking when the key went out: it sent text within

@@ -64,6 +64,31 @@ protected:
         const QString tail = QString::fromLatin1(sim.sent().right(20));
         QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().endsWith(tail); }, 10000));
     }
+    // The stall meters of the line and of the unit start again.
+    void resetStalls()
+    {
+        relay.resetStalls();
+        sim.resetStalls();
+    }
+    // Whether the line paused past its pace, or the machine kept the relay's
+    // thread or the unit's from running, for `marginMs` or longer since
+    // resetStalls(): an attempt that failed then proves nothing either way.
+    bool lineOrUnitStalled(qint64 marginMs) const
+    {
+        return relay.longestLateMs() >= marginMs || relay.longestStallMs() >= marginMs
+               || sim.longestStallMs() >= marginMs;
+    }
+    // Those measures in words, with the program's own stalls beside them.
+    QString stallsSaid(const vt::test::StallMeter &program, qint64 marginMs) const
+    {
+        return QStringLiteral("line paused %1 ms past its pace, its thread stalled %2 ms, the unit's thread %3 ms, "
+                              "the program's %4 ms (margin %5 ms)")
+            .arg(relay.longestLateMs())
+            .arg(relay.longestStallMs())
+            .arg(sim.longestStallMs())
+            .arg(program.longestMs())
+            .arg(marginMs);
+    }
     void startRelayCase()
     {
         QVERIFY(sim.start());

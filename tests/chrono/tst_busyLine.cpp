@@ -82,8 +82,7 @@ private:
             QVERIFY(QTest::qWaitFor([&] { return vttest::shotLinesIn(shotLog->rtfText->Text()).size() > shots; }, 20000));
             relay.holdThreadOnAnswer(keys[i % 3].first, keys[i % 3].second, 300 + 150 * (i % 4));
             relay.holdThreadEveryLines(4 + i % 5, 250 + 150 * (i % 3), "MMR:");
-            relay.resetStalls();
-            sim.resetStalls();
+            resetStalls();
             const vt::test::StallMeter programStalls;
             const qsizetype from = sim.sent().size();
             const qint64 startedAt = relay.msNow();
@@ -91,17 +90,9 @@ private:
             relay.holdThreadEveryLines(0, 0, {});
             relay.holdThreadOnAnswer(0, {}, 0);
             const QStringList boxes = boxTextsButNotes();
-            const QString measures = QStringLiteral("line paused %1 ms past its pace, its thread stalled %2 ms, "
-                                                    "the unit's thread %3 ms, the program's %4 ms (margin %5 ms)")
-                                         .arg(relay.longestLateMs())
-                                         .arg(relay.longestStallMs())
-                                         .arg(sim.longestStallMs())
-                                         .arg(programStalls.longestMs())
-                                         .arg(kStallMarginMs);
+            const QString measures = stallsSaid(programStalls, kStallMarginMs);
             const QString said = boxes.value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
-            if (!boxes.isEmpty()
-                && (relay.longestLateMs() >= kStallMarginMs || relay.longestStallMs() >= kStallMarginMs
-                    || sim.longestStallMs() >= kStallMarginMs)) {
+            if (!boxes.isEmpty() && lineOrUnitStalled(kStallMarginMs)) {
                 vt::test::excuseAttempt(QStringLiteral("download %1 failed (%2); %3").arg(i + 1).arg(said, measures));
                 return;
             }
@@ -179,21 +170,12 @@ private slots:
                 rem->optDwnDesCFileNew->click();
                 const qsizetype from = sim.sent().size();
                 const qint64 startedAt = relay.msNow();
-                relay.resetStalls();
-                sim.resetStalls();
+                resetStalls();
                 const vt::test::StallMeter programStalls;
                 rem->cmdDownload->click();
                 const QStringList boxes = boxTextsButNotes();
-                const QString measures = QStringLiteral("line paused %1 ms past its pace, its thread stalled %2 ms, "
-                                                        "the unit's thread %3 ms, the program's %4 ms (margin %5 ms)")
-                                             .arg(relay.longestLateMs())
-                                             .arg(relay.longestStallMs())
-                                             .arg(sim.longestStallMs())
-                                             .arg(programStalls.longestMs())
-                                             .arg(kMarginMs);
-                if (!boxes.isEmpty()
-                    && (relay.longestLateMs() >= kMarginMs || relay.longestStallMs() >= kMarginMs
-                        || sim.longestStallMs() >= kMarginMs)) {
+                const QString measures = stallsSaid(programStalls, kMarginMs);
+                if (!boxes.isEmpty() && lineOrUnitStalled(kMarginMs)) {
                     vt::test::excuseAttempt(boxes.value(0).replace(QStringLiteral("\r\n"), QStringLiteral(" / "))
                                             + QStringLiteral("; ") + measures);
                     return;

@@ -214,6 +214,36 @@ private slots:
         QVERIFY(term->txtTerm->Text().contains(heldMs >= 0 ? QLatin1String("<End>") : QLatin1String("PULSIDAR CO")));
         shotLogWhole(shotLog);
     }
+
+    // A unit that fires faster than the line carries, on a line that rests
+    // on its way: Stop's answer waits behind the shots past every limit, and
+    // Stop says that the line is full, however much of the wait the rests
+    // took; the shots go on into the session's CFile.
+    void fullLineThatRestsSaysWhy()
+    {
+        croTimesHook = [](CroKeyTimes &t) { t.lineFullMs = 2500; };
+        sim.options().pacing = true;
+        frmDocument *shotLog = ActiveForm();
+        frmMDI *mdi = frmMDI::instance();
+        sim.unit().armed = true;
+        mdi->mnuRemStart->trigger();
+        QVERIFY(RxRoute[1]);
+        // Shots every 40 ms until the unit is 3.5 s of the line's time ahead.
+        vttest::fireShotsEvery(sim, 40);
+        QVERIFY(QTest::qWaitFor([this] { return sim.queued() * 10 * 1000 / 4800 > 3500; }, 60000));
+        relay.restEveryLines(3, 400);
+        const int restsBefore = relay.rests();
+        const qsizetype from = log().size();
+        mdi->mnuRemStop->trigger();
+        relay.restEveryLines(0, 0);
+        QVERIFY(relay.rests() > restsBefore);
+        const QString said = log().mid(from);
+        QVERIFY2(said.contains(QLatin1String("KT4 sends shots faster than the serial line carries them")),
+                 qPrintable(said.right(600)));
+        QVERIFY(RxRoute[1]);
+        drain();
+        shotLogWhole(shotLog);
+    }
 };
 
 QTEST_MAIN(TestLineBursts)

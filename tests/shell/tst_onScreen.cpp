@@ -84,6 +84,22 @@ bool atRest(const QWidget *w)
     return !after.isEmpty() && after == before && w->screen()->availableGeometry().contains(after);
 }
 
+// The main window shown normally with a CFile to export, the workbook
+// template and the units in place, and "Show Jotrix" on: the main window
+// comes back after the export.
+vt::frmMDI *exportCase()
+{
+    vt::frmMDI *mdi = vt::frmMDI::get();
+    mdi->showNormal();
+    settle();
+    vttest::seedTemplate();
+    vttest::unitsAsReported();
+    if (!vt::ActiveForm())
+        vt::CreateNewCFile();
+    vt::XlSes.ExpExcXLog = true;
+    return mdi;
+}
+
 QString rectText(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -295,14 +311,7 @@ private slots:
     void exportedWorkbookStaysInFront()
     {
         using vttest::XServer;
-        frmMDI *mdi = frmMDI::get();
-        mdi->showNormal();
-        settle();
-        vttest::seedTemplate();
-        vttest::unitsAsReported();
-        if (!ActiveForm())
-            CreateNewCFile();
-        XlSes.ExpExcXLog = true; // "Show Jotrix": the main window comes back after the export
+        frmMDI *mdi = exportCase();
         auto exportCFile = [] {
             ActiveForm()->rtfText->SetText(vttest::shotLines(6, 1, 3));
             expExcel(3, 2, 4, 5); // Excel > CFile, once the unit has answered
@@ -386,14 +395,7 @@ private slots:
     void mainWindowComesBackFromALateMinimise()
     {
         using vttest::XServer;
-        frmMDI *mdi = frmMDI::get();
-        mdi->showNormal();
-        settle();
-        vttest::seedTemplate();
-        vttest::unitsAsReported();
-        if (!ActiveForm())
-            CreateNewCFile();
-        XlSes.ExpExcXLog = true;
+        frmMDI *mdi = exportCase();
         ActiveForm()->rtfText->SetText(vttest::shotLines(6, 1, 3));
         const pid_t wm = xserver->windowManager();
         QVERIFY(wm > 0);

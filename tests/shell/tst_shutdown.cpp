@@ -56,6 +56,15 @@ void noStartupNote(const QString &app)
 {
     vt::SaveSetting(app, QStringLiteral("frmVipNotes"), QStringLiteral("ShowVipNotes"), QStringLiteral("0"));
 }
+
+// The copy looks for the unit on COM1 alone (no port scan at start-up) and
+// shows no start-up note.
+void unitOnCom1Only(const QString &app)
+{
+    vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
+    vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
+    noStartupNote(app);
+}
 } // namespace
 
 class TestShutdown : public QObject {
@@ -81,9 +90,7 @@ private slots:
         vt::SaveSetting(app, mdi, QStringLiteral("PosWinY"), QStringLiteral("900"));
         vt::SaveSetting(app, mdi, QStringLiteral("SizWinX"), QStringLiteral("9000"));
         vt::SaveSetting(app, mdi, QStringLiteral("SizWinY"), QStringLiteral("6000"));
-        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
-        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
-        noStartupNote(app);
+        unitOnCom1Only(app);
         // The copy opens its link port on the simulated chronograph at
         // start-up and closes it again on the way out.
         vt::sim::Kt4Sim sim;
@@ -171,9 +178,7 @@ private slots:
             QSKIP(qPrintable(down));
         QVERIFY2(down.isEmpty(), qPrintable(down));
         const QString app = QStringLiteral("Vantrell2");
-        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
-        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
-        noStartupNote(app);
+        unitOnCom1Only(app);
         vt::sim::Kt4Sim sim;
         QVERIFY(sim.start());
         sim.unit().armed = true;
@@ -274,9 +279,7 @@ private slots:
             QSKIP(qPrintable(down));
         QVERIFY2(down.isEmpty(), qPrintable(down));
         const QString app = QStringLiteral("Vantrell2");
-        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
-        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
-        noStartupNote(app);
+        unitOnCom1Only(app);
         vt::sim::Kt4Sim sim;
         QVERIFY(sim.start());
         sim.unit().armed = true;
@@ -364,10 +367,8 @@ private slots:
             QSKIP(qPrintable(down));
         QVERIFY2(down.isEmpty(), qPrintable(down));
         const QString app = QStringLiteral("Vantrell2");
-        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("AutoDetect"), QStringLiteral("False"));
-        vt::SaveSetting(app, QStringLiteral("frmComSet"), QStringLiteral("ChronSelect"), QStringLiteral("0"));
+        unitOnCom1Only(app);
         vt::SaveSetting(app, QStringLiteral("frmVipNotes"), QStringLiteral("ShowWarn"), QStringLiteral("False"));
-        noStartupNote(app);
         vt::sim::Kt4Sim sim;
         QVERIFY(sim.start());
         sim.unit().armed = true;
