@@ -2,10 +2,11 @@
 # Installs what is missing, builds, runs every test; then the same tests in an
 # AddressSanitizer + UBSan build (with clang, which builds the fuzzers in the
 # same tree), and the fuzzers.
-#   ./test.sh --under-load   the same three times in a row while every core is
-#                            kept busy by as many `yes >/dev/null` processes
-#                            (stopped at the end): the check that the suite
-#                            holds on a busy machine. Each round's time is shown.
+#   ./test.sh --under-load   the same three times in a row while eight
+#                            `yes >/dev/null` processes per core keep the
+#                            machine busy (stopped at the end): the check that
+#                            the suite holds on a busy machine. Each round's
+#                            time is shown.
 set -euo pipefail
 VT_ROOT=$(cd "$(dirname "$0")" && pwd)
 . "$VT_ROOT/scripts-common.sh"
@@ -22,11 +23,11 @@ jobs=$(nproc)
 if [ "$rounds" -gt 1 ]; then
   hogs=()
   trap 'kill "${hogs[@]}" 2>/dev/null || true' EXIT
-  for _ in $(seq "$jobs"); do
+  for _ in $(seq $((8 * jobs))); do
     yes >/dev/null &
     hogs+=($!)
   done
-  echo "== under load: $jobs busy processes beside every step"
+  echo "== under load: $((8 * jobs)) busy processes beside every step"
 fi
 
 one_round() {
