@@ -181,6 +181,7 @@ private slots:
         QTest::newRow("released as Stop gives up") << 0 << 0;
         QTest::newRow("released 2 s later") << 2000 << 0;
         QTest::newRow("released 5 s later") << 5000 << 0;
+        QTest::newRow("released 30 s later") << 30000 << 0;
         QTest::newRow("the status answer 4 s late") << -1 << 4000;
     }
     void lateAnswersHeldLongStayOut()
