@@ -147,9 +147,11 @@ private slots:
         QVERIFY2(vttest::boxTextsButNotes().value(0).contains(QLatin1String("stopped sending before the end of the dump"))
                      || (linesFirst == 0 && vttest::boxTextsButNotes().value(0).contains(QLatin1String("did not respond"))),
                  qPrintable(vttest::boxTextsButNotes().value(0)));
-        // The rest comes at the line's pace.
+        // The rest comes at the line's pace: a few lines of it, and then the
+        // line waits again, so that the dump is still coming however late
+        // the machine lets the program see those lines.
         const qsizetype shown = term->txtTerm->Text().size();
-        relay.resume();
+        relay.resumeForLines(4);
         QVERIFY(QTest::qWaitFor([&] { return term->txtTerm->Text().indexOf(QLatin1String("MMR:"), shown) >= 0; }, 20000));
         QVERIFY(lineRoute().dumpUnderWay());
         const QByteArray keysBefore = sim.received();
@@ -158,6 +160,7 @@ private slots:
         QCOMPARE(vttest::boxTextsButNotes().size(), 2);
         QVERIFY2(vttest::boxTextsButNotes().value(1).contains(QLatin1String("still sending the dump of an earlier download")),
                  qPrintable(vttest::boxTextsButNotes().value(1)));
+        relay.resume();
         QVERIFY(QTest::qWaitFor([] { return !lineRoute().dumpUnderWay(); }, 60000));
         const qsizetype from = sim.sent().size();
         panel()->cmdDownload->click();

@@ -344,7 +344,8 @@ void LineRelay::paceOut(qint64 now)
         if (queue_.isEmpty() || heldBack_.load())
             return;
         const int pace = pace_.load();
-        if (releaseAll_.exchange(false) || pace <= 0 || burst) {
+        const int linesLeft = linesLeft_.load();
+        if (linesLeft <= 0 && (releaseAll_.exchange(false) || pace <= 0 || burst)) {
             piece = queue_;
         } else {
             // The line rests when there is nothing to say; it does not save
@@ -366,8 +367,23 @@ void LineRelay::paceOut(qint64 now)
                 pauses_.append({(now - startNs_) / 1000000, late / 1000000, queue_.size()});
             lastWriteNs_ = now;
             piece = queue_.left(kPieceMax);
+            // Lines counted out end at their last line end.
+            if (linesLeft > 0) {
+                qsizetype end = -1;
+                for (int n = 0; n < linesLeft; ++n)
+                    if ((end = piece.indexOf('\n', end + 1)) < 0)
+                        break;
+                if (end >= 0) {
+                    piece.truncate(end + 1);
+                    heldBack_.store(true);
+                    linesLeft_.store(0);
+                } else {
+                    linesLeft_.store(linesLeft - int(piece.count('\n')));
+                }
+            }
             sentNs_ = dueNs;
-            sentNs_ += piece.size() * 1000000000LL / pace;
+            if (pace > 0)
+                sentNs_ += piece.size() * 1000000000LL / pace;
         }
         queue_.remove(0, piece.size());
         toProgram_ += piece;

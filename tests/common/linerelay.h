@@ -59,6 +59,14 @@ public:
     void release() { releaseAll_.store(true); heldBack_.store(false); }
     // ... or go on at the line's pace,
     void resume() { heldBack_.store(false); }
+    // ... or go on at the line's pace for `lines` more lines, and then wait
+    // again: a test sees what the program does in the middle of an answer
+    // however late the machine lets it look.
+    void resumeForLines(int lines)
+    {
+        linesLeft_.store(lines);
+        heldBack_.store(false);
+    }
     // ... or are lost on the way, as a cable that drops them.
     void discardHeld();
 
@@ -135,6 +143,7 @@ private:
     std::atomic<int> pace_{480};
     std::atomic<bool> heldBack_{false};
     std::atomic<bool> releaseAll_{false};
+    std::atomic<int> linesLeft_{0}; // lines to carry before holding back again (0: no limit)
     std::atomic<int> keyHold_{-1};
     std::atomic<int> keyHoldMs_{0};
     bool keyHoldDue_ = false; // the key went by; the hold comes with its answer
