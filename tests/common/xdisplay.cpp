@@ -43,6 +43,8 @@ QString XDisplay::start()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     wm.setProcessEnvironment(env);
+    // What it says is kept for the message should it end at its start.
+    wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.start(openbox, {QStringLiteral("--sm-disable")});
     if (!wm.waitForStarted(-1))
         return QStringLiteral("openbox did not start: ") + wm.errorString();
@@ -50,8 +52,13 @@ QString XDisplay::start()
     // the screen may stay unmanaged and never be shown; the manager has
     // taken over once it names the desktops on the root.
     while (!xdotool({QStringLiteral("get_num_desktops")}, nullptr, 10000)) {
-        if (wm.state() == QProcess::NotRunning || server.state() == QProcess::NotRunning)
-            return QStringLiteral("openbox ended before it took over the screen");
+        if (server.state() == QProcess::NotRunning)
+            return QStringLiteral("Xvfb on %1 ended before openbox took over the screen").arg(display);
+        if (wm.state() == QProcess::NotRunning)
+            return QStringLiteral("openbox ended on %1 before it took over the screen (exit %2): %3")
+                .arg(display)
+                .arg(wm.exitCode())
+                .arg(QString::fromLocal8Bit(wm.readAll()).trimmed());
         if (until.hasExpired())
             return QStringLiteral("openbox did not take over the screen in %1 s").arg(kComeUpMs / 1000);
         QTest::qWait(100);
@@ -157,9 +164,19 @@ bool XDisplay::click(qint64 pid, const QString &window, int x, int y)
 
 XDisplay::~XDisplay()
 {
+    // Ended by a signal it handles, the server takes its lock file and socket
+    // with it. Killed outright it would leave both behind, and a display
+    // started next to it, probing that number as stale, can take the socket
+    // away from the server that holds the number now: that server's clients
+    // (its window manager first) then find no display at all.
     for (QProcess *p : {&wm, &server}) {
-        p->kill();
-        p->waitForFinished(5000);
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        p->terminate();
+        if (!p->waitForFinished(30000)) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
     }
 }
 

@@ -56,7 +56,7 @@ private slots:
         copy.setEnv(QStringLiteral("VANTRELL_COM2"), mute.path);
         copy.setEnv(QStringLiteral("VANTRELL_COM3"), kt4.path);
         copy.start();
-        QVERIFY(copy.waitStarted(30000));
+        QVERIFY(copy.waitStarted());
         // Nothing asked about the port; the one question is the start-up note.
         const QList<Asked> asked = copy.asked();
         QCOMPARE(asked.size(), 1);

@@ -1,11 +1,13 @@
 // The real program, started and ended as a separate process.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -49,6 +51,30 @@ qint64 childrenCpuMs()
     rusage u {};
     ::getrusage(RUSAGE_CHILDREN, &u);
     return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// Waits until `reached` holds, for as long as the copy runs and keeps using
+// processor time: a busy machine slows a long load down without bound, so
+// only a copy that ends, or that used no processor time for two minutes
+// (stuck), stops the wait.
+bool waitWhileItWorks(VtProcess &copy, const std::function<bool()> &reached)
+{
+    qint64 used = -1;
+    QElapsedTimer still;
+    still.start();
+    while (!reached()) {
+        if (!copy.running())
+            return reached();
+        const qint64 now = cpuMs(copy.pid());
+        if (now != used) {
+            used = now;
+            still.restart();
+        } else if (still.elapsed() > 120000) {
+            return false;
+        }
+        QTest::qWait(50);
+    }
+    return true;
 }
 
 // The start-up note is a modal question of its own; these runs are about other things.
@@ -421,7 +447,7 @@ private slots:
         {
             VtProcess copy;
             copy.start({file});
-            QVERIFY(copy.waitStarted(240000));
+            QVERIFY(waitWhileItWorks(copy, [&] { return copy.waitStarted(200); }));
             whole = cpuMs(copy.pid());
             copy.terminate();
         }
@@ -429,7 +455,7 @@ private slots:
         const qint64 before = childrenCpuMs();
         VtProcess copy;
         copy.start({file});
-        QVERIFY(QTest::qWaitFor([&] { return !copy.running() || cpuMs(copy.pid()) >= whole / 4; }, 240000));
+        QVERIFY(waitWhileItWorks(copy, [&] { return cpuMs(copy.pid()) >= whole / 4; }));
         QVERIFY(copy.running());
         ::kill(pid_t(copy.pid()), SIGTERM);
         QVERIFY(copy.waitFinished());
