@@ -114,6 +114,10 @@ private slots:
                 if (!runs) {
                     QVERIFY2(now - restarted >= interval, qPrintable(QStringLiteral("expired %1 ms after its last restart")
                                                                          .arg(now - restarted)));
+                    vt::test::excuseAttempt(QStringLiteral("this thread was held %1 ms between two restarts, as long as "
+                                                           "the %2 ms interval")
+                                                .arg(now - restarted)
+                                                .arg(interval));
                     return;
                 }
                 if (at > due + 1) { // past its unprolonged expiry, and running

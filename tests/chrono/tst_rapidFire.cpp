@@ -96,8 +96,15 @@ private:
             const vt::test::StallMeter startStalls;
             const qsizetype queuedAtStart = mostQueuedDuring([mdi] { mdi->mnuRemStart->trigger(); });
             if (!RxRoute[1]) {
-                if (startStalls.stalledPast(kStallMarginMs) || (mustSucceed && queuedAtStart > kQueueMarginChars))
+                if (startStalls.stalledPast(kStallMarginMs) || (mustSucceed && queuedAtStart > kQueueMarginChars)) {
+                    vt::test::excuseAttempt(QStringLiteral("Start failed while the test's thread stalled %1 ms (margin %2 ms) "
+                                                           "and the unit had %3 characters queued (margin %4)")
+                                                .arg(startStalls.longestMs())
+                                                .arg(kStallMarginMs)
+                                                .arg(queuedAtStart)
+                                                .arg(kQueueMarginChars));
                     return;
+                }
                 QVERIFY2(!mustSucceed, qPrintable(log().right(1500)));
                 // A Start that failed says why and that nothing is recorded:
                 // no shot comes after that.
@@ -119,8 +126,15 @@ private:
             const vt::test::StallMeter stopStalls;
             const qsizetype queuedAtStop = mostQueuedDuring([mdi] { mdi->mnuRemStop->trigger(); });
             if (!log().endsWith(editNotice)) {
-                if (stopStalls.stalledPast(kStallMarginMs) || (mustSucceed && queuedAtStop > kQueueMarginChars))
+                if (stopStalls.stalledPast(kStallMarginMs) || (mustSucceed && queuedAtStop > kQueueMarginChars)) {
+                    vt::test::excuseAttempt(QStringLiteral("Stop failed while the test's thread stalled %1 ms (margin %2 ms) "
+                                                           "and the unit had %3 characters queued (margin %4)")
+                                                .arg(stopStalls.longestMs())
+                                                .arg(kStallMarginMs)
+                                                .arg(queuedAtStop)
+                                                .arg(kQueueMarginChars));
                     return;
+                }
                 QVERIFY2(!mustSucceed, qPrintable(log().right(1500)));
                 // The session goes on until the unit reports its sensors off
                 // (its Stop key reached it) or a Stop succeeds (it did not:

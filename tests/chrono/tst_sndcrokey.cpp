@@ -26,6 +26,7 @@
 #include "common/simline.h"
 
 using namespace vt;
+using vt::test::excuseAttempt;
 using vt::test::untilConclusive;
 
 
@@ -375,9 +376,14 @@ private slots:
             const qint64 ms = send(0, QStringLiteral("2"), 1, gapMs);
             disconnect(conn);
             const QVector<sim::Kt4Sim::Write> w = sim_.finishTalk();
-            for (qsizetype i = 1; i < w.size(); ++i)
-                if (w[i].after - w[i - 1].before >= gapMs)
+            // Any pause of the talk, from its first write to its last.
+            if (!w.isEmpty()) {
+                if (const QString pause = sim::Kt4Sim::talkPause(w, w.first().before, w.last().before - 1, gapMs);
+                    !pause.isEmpty()) {
+                    excuseAttempt(pause);
                     return;
+                }
+            }
             QCOMPARE(CroLnk.croLinkErr, croDumpStall);
             QVERIFY2(ms >= 495, qPrintable(QString::number(ms)));
             conclusive = true;
@@ -423,8 +429,10 @@ private slots:
             const QVector<sim::Kt4Sim::Write> w = sim_.finishTalk();
             // Steady talk over both keys, or the attempt proves nothing (a
             // pause of the talk as long as a gap makes the line quiet).
-            if (!sim::Kt4Sim::talkSteady(w, sentAt, doneAt, tailGapMs))
+            if (const QString pause = sim::Kt4Sim::talkPause(w, sentAt, doneAt, tailGapMs); !pause.isEmpty()) {
+                excuseAttempt(pause);
                 return;
+            }
             QCOMPARE(firstErr, croWholeTime);
             QVERIFY(firstFailed);
             QVERIFY2(ms < 2500, qPrintable(QString::number(ms)));
@@ -475,11 +483,11 @@ private slots:
             const QVector<sim::Kt4Sim::Write> w = sim_.finishTalk();
             QCOMPARE(CroLnk.croLinkErr, int16_t(2));
             QCOMPARE(w.size(), 12);
-            bool steady = w.first().after < dAt + tailGapMs;
-            for (qsizetype i = 1; i < w.size(); ++i)
-                steady = steady && w[i].after - w[i - 1].before < tailGapMs;
-            if (!steady)
+            // Steady from the first key on to the talk's last write.
+            if (const QString pause = sim::Kt4Sim::talkPause(w, dAt, w.last().before - 1, tailGapMs); !pause.isEmpty()) {
+                excuseAttempt(pause);
                 return;
+            }
             const qint64 sAt = arrival('S');
             QVERIFY2(sAt >= w.last().before + tailGapMs,
                      qPrintable(QStringLiteral("the key came %1 ms after the last text began").arg(sAt - w.last().before)));

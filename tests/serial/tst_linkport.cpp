@@ -487,6 +487,11 @@ private slots:
             const qint64 now = clock.elapsed();
             if (!runs) {
                 QVERIFY2(arrived >= gap || now - sent >= gap, "the reply did not start the quiet gap afresh");
+                vt::test::excuseAttempt(QStringLiteral("the reply was taken in %1 ms and looked at %2 ms after it was "
+                                                       "sent, past the %3 ms gap")
+                                            .arg(arrived)
+                                            .arg(now - sent)
+                                            .arg(gap));
                 return;
             }
             conclusive = true;

@@ -43,6 +43,7 @@
 #include <unistd.h>
 
 using namespace vt;
+using vt::test::excuseAttempt;
 using vt::test::untilConclusive;
 
 namespace {
@@ -196,8 +197,10 @@ private slots:
             const QVector<sim::Kt4Sim::Write> w = other.finishTalk();
             // Steady talk from the start of the first exchange to the end of
             // the second, or the attempt proves nothing.
-            if (!sim::Kt4Sim::talkSteady(w, startAt, doneAt, tailGapMs))
+            if (const QString pause = sim::Kt4Sim::talkPause(w, startAt, doneAt, tailGapMs); !pause.isEmpty()) {
+                excuseAttempt(pause);
                 return;
+            }
             QCOMPARE(first, int(probeWholeTime));
             QCOMPARE(second, int(probeWholeTime));
             conclusive = true;

@@ -301,6 +301,10 @@ private slots:
             const qint64 fed = clock.elapsed();
             if (!oneShotRuns(t.tmrCrxHed) || !oneShotRuns(t.tmrCrxShrt)) {
                 QVERIFY(clock.elapsed() >= gap);
+                vt::test::excuseAttempt(QStringLiteral("this thread came back %1 ms after the watches began, past their "
+                                                       "%2 ms, before the text could be fed")
+                                            .arg(clock.elapsed())
+                                            .arg(gap));
                 return;
             }
             feed(QStringLiteral("MMR:01:02:003 301.2 f/s\r"));
@@ -309,6 +313,10 @@ private slots:
             const qint64 now = clock.elapsed();
             if (!header || !quiet) {
                 QVERIFY2(now - fed >= gap, header ? "the quiet gap was not prolonged" : "the header watch was not prolonged");
+                vt::test::excuseAttempt(QStringLiteral("this thread looked %1 ms after the text was fed, past the %2 ms "
+                                                       "the watches had left")
+                                            .arg(now - fed)
+                                            .arg(gap));
                 return;
             }
             conclusive = true;

@@ -615,16 +615,24 @@ QVector<Kt4Sim::Write> Kt4Sim::finishTalk()
     return talkWrites_;
 }
 
-bool Kt4Sim::talkSteady(const QVector<Write> &w, qint64 fromMs, qint64 toMs, int gapMs)
+QString Kt4Sim::talkPause(const QVector<Write> &w, qint64 fromMs, qint64 toMs, int gapMs)
 {
-    if (w.isEmpty() || w.first().after >= fromMs + gapMs || w.last().before <= toMs)
-        return false;
+    const QString held = QStringLiteral(" (the talking thread held back), as long as the %1 ms gap").arg(gapMs);
+    if (w.isEmpty())
+        return QStringLiteral("the talk wrote nothing");
+    if (w.first().after >= fromMs + gapMs)
+        return QStringLiteral("the talk's first write ended %1 ms after the start").arg(w.first().after - fromMs) + held;
+    if (w.last().before <= toMs)
+        return QStringLiteral("the talk ended before the stretch did");
     for (qsizetype i = 1; i < w.size(); ++i) {
         const bool within = w[i].after > fromMs && w[i - 1].before < toMs;
         if (within && w[i].after - w[i - 1].before >= gapMs)
-            return false;
+            return QStringLiteral("the talk paused %1 ms, %2 ms into the stretch")
+                       .arg(w[i].after - w[i - 1].before)
+                       .arg(qMax<qint64>(0, w[i - 1].before - fromMs))
+                   + held;
     }
-    return true;
+    return {};
 }
 
 void Kt4Sim::schedule(qint64 ms)

@@ -250,11 +250,12 @@ public:
     };
     bool startTalk(const QByteArray &bytes, int count, int everyMs);
     QVector<Write> finishTalk();
-    // Whether talk kept the line from going quiet for `gapMs` anywhere from
-    // `fromMs` to `toMs` (on msNow()'s clock): a write done within the gap
-    // after the start, one begun after the end, and no two writes between
-    // them further apart. Pauses outside that stretch do not count.
-    static bool talkSteady(const QVector<Write> &w, qint64 fromMs, qint64 toMs, int gapMs);
+    // Empty when talk kept the line from going quiet for `gapMs` anywhere
+    // from `fromMs` to `toMs` (on msNow()'s clock): a write done within the
+    // gap after the start, one begun after the end, and no two writes between
+    // them further apart; else where and how long the talk paused, in words.
+    // Pauses outside that stretch do not count.
+    static QString talkPause(const QVector<Write> &w, qint64 fromMs, qint64 toMs, int gapMs);
     // The time on the clock of receiveLog() and finishTalk().
     qint64 msNow() const;
 
