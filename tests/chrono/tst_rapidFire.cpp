@@ -74,6 +74,22 @@ private:
         return std::max(most, sim.queued());
     }
 
+    // Whether a failed Start or Stop proves nothing, as the thread's stall or
+    // the unit's queue passed its margin; such an attempt says its measures.
+    static bool heldBack(const char *which, const vt::test::StallMeter &stalls, bool mustSucceed, qsizetype queued)
+    {
+        if (!stalls.stalledPast(kStallMarginMs) && !(mustSucceed && queued > kQueueMarginChars))
+            return false;
+        vt::test::excuseAttempt(QStringLiteral("%1 failed while the test's thread stalled %2 ms (margin %3 ms) and the "
+                                               "unit had %4 characters queued (margin %5)")
+                                    .arg(QLatin1String(which))
+                                    .arg(stalls.longestMs())
+                                    .arg(kStallMarginMs)
+                                    .arg(queued)
+                                    .arg(kQueueMarginChars));
+        return true;
+    }
+
     void fireRounds(int everyMs, int rounds, bool mustSucceed, bool &full, bool &conclusive)
     {
         sim.options().pacing = true;
@@ -96,15 +112,8 @@ private:
             const vt::test::StallMeter startStalls;
             const qsizetype queuedAtStart = mostQueuedDuring([mdi] { mdi->mnuRemStart->trigger(); });
             if (!RxRoute[1]) {
-                if (startStalls.stalledPast(kStallMarginMs) || (mustSucceed && queuedAtStart > kQueueMarginChars)) {
-                    vt::test::excuseAttempt(QStringLiteral("Start failed while the test's thread stalled %1 ms (margin %2 ms) "
-                                                           "and the unit had %3 characters queued (margin %4)")
-                                                .arg(startStalls.longestMs())
-                                                .arg(kStallMarginMs)
-                                                .arg(queuedAtStart)
-                                                .arg(kQueueMarginChars));
+                if (heldBack("Start", startStalls, mustSucceed, queuedAtStart))
                     return;
-                }
                 QVERIFY2(!mustSucceed, qPrintable(log().right(1500)));
                 // A Start that failed says why and that nothing is recorded:
                 // no shot comes after that.
@@ -126,15 +135,8 @@ private:
             const vt::test::StallMeter stopStalls;
             const qsizetype queuedAtStop = mostQueuedDuring([mdi] { mdi->mnuRemStop->trigger(); });
             if (!log().endsWith(editNotice)) {
-                if (stopStalls.stalledPast(kStallMarginMs) || (mustSucceed && queuedAtStop > kQueueMarginChars)) {
-                    vt::test::excuseAttempt(QStringLiteral("Stop failed while the test's thread stalled %1 ms (margin %2 ms) "
-                                                           "and the unit had %3 characters queued (margin %4)")
-                                                .arg(stopStalls.longestMs())
-                                                .arg(kStallMarginMs)
-                                                .arg(queuedAtStop)
-                                                .arg(kQueueMarginChars));
+                if (heldBack("Stop", stopStalls, mustSucceed, queuedAtStop))
                     return;
-                }
                 QVERIFY2(!mustSucceed, qPrintable(log().right(1500)));
                 // The session goes on until the unit reports its sensors off
                 // (its Stop key reached it) or a Stop succeeds (it did not:
