@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QFileDevice>
 #include <QString>
 
@@ -34,6 +36,25 @@ struct FileStamp {
 FileStamp fileStamp(const QString &path);
 // The stamp of the file an open descriptor reads or writes.
 FileStamp fileStamp(int fd);
+
+// Where a rewrite in place keeps the old bytes until it is complete, with a
+// record of the rewrite under way: the program folder's "recovered" folder,
+// which the user may always write.
+QString rewriteKeepFolder();
+
+// A save rewritten in place that a previous run did not finish (it was
+// killed, the machine lost power): what the user must be told, one entry
+// each. Its record is taken away; the old text is kept in the keep folder
+// and the new text moved there too, to stay until the user removes them. A
+// rewrite that another copy of the program is doing now is left alone, and
+// one that turns out finished is cleared without a word.
+struct CutShortRewrite {
+    QString file;     // the file rewritten
+    bool wholeOld;    // it still holds the old text whole (the rewrite had not begun)
+    QString oldText;  // where the old text is whole
+    QString newText;  // where the new text is whole ("" when it was lost)
+};
+QList<CutShortRewrite> takeCutShortRewrites();
 
 // Writes bytes as the whole of the file at path, as a FileSave does (below).
 // A failure raises an error whose description names the path and the
@@ -63,7 +84,10 @@ FileStamp writeWholeFile(const QString &path, const QByteArray &bytes);
 // leaves the reason in error*().
 class FileSave {
 public:
-    explicit FileSave(const QString &path);
+    // newFileMode: what a file not there yet is made with, less the umask;
+    // syncNewFile: false where a file that was not there has nothing to
+    // lose should the machine stop before its bytes reach the disk.
+    explicit FileSave(const QString &path, mode_t newFileMode = 0666, bool syncNewFile = true);
     ~FileSave();
     FileSave(const FileSave &) = delete;
     FileSave &operator=(const FileSave &) = delete;
@@ -74,6 +98,8 @@ public:
     // The temporary file, for a writer that writes by name. It may put a
     // new file of its own in that place: commit() takes whatever is there.
     const QString &temporaryPath() const { return tempName_; }
+    // The temporary file, open for writing (-1 when the save cannot be made).
+    int handle() const { return fd_; }
     // Adds bytes to the temporary file.
     bool write(const QByteArray &bytes);
     // The temporary file's contents in the file's place; `written` gets the
@@ -95,6 +121,8 @@ private:
     bool fail(int number, int err, const QString &more = {});
     bool giveIdentity(int fd);
     bool rewriteInPlace(FileStamp *written);
+    bool makeTemporary(const QByteArray &folder, const QByteArray &head, bool hidden, mode_t newFileMode);
+    void removeLeftovers(const QByteArray &folder, const QByteArray &head);
 
     QString path_;            // as the caller named it, for messages
     QByteArray target_;       // the file the save writes, links followed
@@ -102,9 +130,12 @@ private:
     QString tempName_;
     int fd_ = -1;
     bool existed_ = false;
+    bool syncNew_ = true;
+    bool tempElsewhere_ = false; // the folder takes no new file: the temporary is in the keep folder
     struct stat old_ {};      // the file replaced (or, for a new file, what the temporary file was made with)
     QByteArray acl_;          // its access control list, as the system stores it
     bool hasAcl_ = false;
+    QList<QPair<QByteArray, QByteArray>> attrs_; // its other extended attributes, name and value
     bool done_ = false;       // committed: nothing to clean up
     bool keepTemp_ = false;   // holds the only whole copy of the save
     int number_ = 0;

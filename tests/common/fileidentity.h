@@ -6,6 +6,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QStringList>
 #include <QFile>
 #include <QString>
 
@@ -30,20 +33,26 @@ struct FileIdentity {
     gid_t group = 0;
     mode_t mode = 0;       // permission and set-id bits
     QByteArray acl;        // empty: none beyond the mode
+    QList<QPair<QByteArray, QByteArray>> attrs; // the other extended attributes, by name
     ino_t inode = 0;
     nlink_t links = 0;
     // Owner, group, mode and list: what a save must keep.
     bool sameKept(const FileIdentity &o) const
     {
-        return exists == o.exists && owner == o.owner && group == o.group && mode == o.mode && acl == o.acl;
+        return exists == o.exists && owner == o.owner && group == o.group && mode == o.mode && acl == o.acl
+            && attrs == o.attrs;
     }
     QString describe() const
     {
-        return QStringLiteral("%1:%2 mode %3, list of %4 bytes, inode %5, %6 names")
+        QStringList named;
+        for (const auto &[name, value] : attrs)
+            named << QString::fromUtf8(name + '=' + value);
+        return QStringLiteral("%1:%2 mode %3, list of %4 bytes, attributes {%5}, inode %6, %7 names")
             .arg(owner)
             .arg(group)
             .arg(mode, 4, 8, QLatin1Char('0'))
             .arg(acl.size())
+            .arg(named.join(u' '))
             .arg(quint64(inode))
             .arg(quint64(links));
     }
@@ -72,6 +81,14 @@ inline FileIdentity identityOf(const QString &path)
     id.group = st.st_gid;
     id.mode = st.st_mode & 07777;
     id.acl = xattrOf(path, kAclAccess);
+    const QByteArray p = QFile::encodeName(path);
+    QByteArray names(65536, '\0');
+    const ssize_t n = ::listxattr(p.constData(), names.data(), size_t(names.size()));
+    QList<QByteArray> sorted = names.left(std::max<ssize_t>(n, 0)).split('\0');
+    std::sort(sorted.begin(), sorted.end());
+    for (const QByteArray &name : sorted)
+        if (!name.isEmpty() && !name.startsWith("system.posix_acl_"))
+            id.attrs.append({name, xattrOf(path, name.constData())});
     id.inode = st.st_ino;
     id.links = st.st_nlink;
     return id;

@@ -51,7 +51,39 @@ QStringList leftOver(const QString &folder, const QStringList &expected)
     return names;
 }
 
-enum class Kind { OwnerAndGroup, AccessList, FolderDefaultList, HardLink, LinkChain, LinkToNewFile, OthersFile };
+enum class Kind { OwnerAndGroup, AccessList, FolderDefaultList, Attributes, HardLink, LinkChain, LinkToNewFile, OthersFile };
+
+constexpr uid_t kNobody = 65534;
+
+// Runs body in a child process, as nobody when this is root (whom no
+// permission stops), with a program folder of that user's; its exit code.
+int asAnotherUser(const QString &home, const std::function<int()> &body)
+{
+    if (::geteuid() == 0 && ::chown(QFile::encodeName(home).constData(), kNobody, kNobody) != 0)
+        return 90;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return 91;
+    if (child == 0) {
+        int code = 92;
+        if (::setenv("VANTRELL_HOME", QFile::encodeName(home).constData(), 1) == 0
+            && (::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0))) {
+            try {
+                code = body();
+            } catch (const RtError &e) {
+                std::fprintf(stderr, "%s\n", qPrintable(e.description));
+                code = 93;
+            }
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 94;
+    return WEXITSTATUS(status);
+}
+
+const char *kKillChildVar = "VT_REWRITE_KILLED_IN";
 
 } // namespace
 
@@ -115,6 +147,7 @@ private slots:
         QTest::newRow("another owner and group, mode 0640") << Kind::OwnerAndGroup;
         QTest::newRow("an access list naming a user") << Kind::AccessList;
         QTest::newRow("no list, in a folder whose default list grants more") << Kind::FolderDefaultList;
+        QTest::newRow("extended attributes of the user's") << Kind::Attributes;
         QTest::newRow("a second name (hard link)") << Kind::HardLink;
         QTest::newRow("a link to a link to the file") << Kind::LinkChain;
         QTest::newRow("a link to a file not yet made") << Kind::LinkToNewFile;
@@ -161,6 +194,13 @@ private slots:
                                                         {vttest::AclEntry::Other, 7}})),
                      0);
             break;
+        case Kind::Attributes:
+            QCOMPARE(vttest::setXattr(file, "user.test", "x"), 0);
+            QCOMPARE(vttest::setXattr(file, "user.origin", "range-3"), 0);
+            // One only root may set: kept where the user saving is root.
+            if (::geteuid() == 0)
+                QCOMPARE(vttest::setXattr(file, "trusted.vantrell-test", "kept"), 0);
+            break;
         case Kind::HardLink:
             QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + "/real/copy.rtf").constData()), 0);
             names << QStringLiteral("copy.rtf");
@@ -189,25 +229,13 @@ private slots:
         const vttest::FileIdentity was = vttest::identityOf(file);
 
         if (kind == Kind::OthersFile) {
-            const pid_t child = ::fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                int code = 3;
-                if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
-                    try {
-                        writeWholeFile(saveAs, after);
-                        code = 0;
-                    } catch (const RtError &e) {
-                        std::fprintf(stderr, "%s\n", qPrintable(e.description));
-                        code = 1;
-                    }
-                }
-                ::_exit(code);
-            }
-            int status = 0;
-            QCOMPARE(::waitpid(child, &status, 0), child);
-            QVERIFY(WIFEXITED(status));
-            QCOMPARE(WEXITSTATUS(status), 0);
+            const QString home = folder + QStringLiteral("/home");
+            QVERIFY(QDir().mkpath(home));
+            QCOMPARE(asAnotherUser(home, [&] {
+                         writeWholeFile(saveAs, after);
+                         return 0;
+                     }),
+                     0);
         } else {
             writeWholeFile(saveAs, after);
         }
@@ -318,6 +346,149 @@ private slots:
         // One that fits is under both names.
         writeWholeFile(second, "new shots");
         QCOMPARE(contents(linked), QByteArray("new shots"));
+    }
+    // The longest name the file system takes is saved, new and over itself
+    // (the temporary file's name is bounded). A save cut short (the process
+    // gone without its end) leaves its temporary file; the next save of the
+    // file removes it, and nothing else: not a temporary file of a save under
+    // way, not the user's own file of a like name.
+    void longestNameSavedAndLeftoversGo()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString(246, u'n') + QStringLiteral(".txt"));
+        QCOMPARE(QFileInfo(path).fileName().size(), 250);
+        writeWholeFile(path, "first");
+        writeWholeFile(path, "second");
+        QCOMPARE(contents(path), QByteArray("second"));
+        QCOMPARE(leftOver(dir.path(), {QFileInfo(path).fileName()}), QStringList());
+
+        const QString file = dir.filePath(QStringLiteral("shots.txt"));
+        writeWholeFile(file, "old");
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            FileSave save(file);
+            save.write("cut short");
+            ::_exit(save.ok() ? 0 : 1); // no destructor, no cleanup: as a kill
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QCOMPARE(WEXITSTATUS(status), 0);
+        const QStringList cutShort = leftOver(dir.path(), {QFileInfo(path).fileName(), QStringLiteral("shots.txt")});
+        QCOMPARE(cutShort.size(), 1);
+        const QString usersOwn = QStringLiteral(".shots.txt.bak");
+        QVERIFY(vttest::writeFile(dir.filePath(usersOwn), "the user's"));
+
+        FileSave underWay(file);
+        QVERIFY(underWay.write("under way"));
+        writeWholeFile(file, "new");
+        QCOMPARE(contents(file), QByteArray("new"));
+        QStringList left = leftOver(dir.path(), {QFileInfo(path).fileName(), QStringLiteral("shots.txt"), usersOwn});
+        QCOMPARE(left, QStringList{QFileInfo(underWay.temporaryPath()).fileName()});
+        QVERIFY(underWay.commit());
+        QCOMPARE(contents(file), QByteArray("under way"));
+        QCOMPARE(leftOver(dir.path(), {QFileInfo(path).fileName(), QStringLiteral("shots.txt"), usersOwn}),
+                 QStringList());
+    }
+
+    // A file the user may write in a folder the user may not write is
+    // rewritten in place, keeping all it had; a new file there cannot be
+    // made, and the error names the folder as the reason.
+    void fileInAFolderTheUserMayNotWrite()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString folder = dir.filePath(QStringLiteral("locked"));
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(home));
+        const QString file = folder + QStringLiteral("/shots.txt");
+        QVERIFY(vttest::writeFile(file, "old shots"));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        QCOMPARE(vttest::setXattr(file, "user.origin", "range-3"), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const vttest::FileIdentity was = vttest::identityOf(file);
+        QCOMPARE(asAnotherUser(home, [&] {
+                     writeWholeFile(file, "new shots, saved in place");
+                     const RtError e = failureOf([&] { writeWholeFile(folder + QStringLiteral("/new.txt"), "x"); });
+                     const bool namesFolder = e.number == 75 && e.description.contains(QStringLiteral("Permission denied"))
+                         && e.description.contains(QStringLiteral("The folder ") + folder);
+                     if (!namesFolder)
+                         std::fprintf(stderr, "%s\n", qPrintable(e.description));
+                     return namesFolder ? 0 : 1;
+                 }),
+                 0);
+        QCOMPARE(contents(file), QByteArray("new shots, saved in place"));
+        const vttest::FileIdentity now = vttest::identityOf(file);
+        QVERIFY2(now.sameKept(was), qPrintable(now.describe() + " after " + was.describe()));
+        QCOMPARE(now.inode, was.inode);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"shots.txt"});
+        QCOMPARE(QDir(home + QStringLiteral("/recovered")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    }
+
+    // A file with two names is rewritten in place. Killed at any moment of
+    // that (before its first chunk, inside, at its last, once it is on the
+    // disk), each name holds the old text whole or the new one; or the next
+    // start's look names the file, and where its old and new texts are
+    // whole. Nothing of the save stays beside the file.
+    void rewriteCutShortLeavesOldOrNewWhole_data()
+    {
+        QTest::addColumn<int>("killAt");
+        // The new text is 64 chunks and a bit: 65 writes.
+        for (const int at : {1, 2, 33, 64, 65})
+            QTest::addRow("before chunk %d of 65", at) << at;
+        QTest::newRow("rewrite on the disk, its record not yet gone") << 0;
+        QTest::newRow("not killed") << 1000;
+    }
+    void rewriteCutShortLeavesOldOrNewWhole()
+    {
+        QFETCH(int, killAt);
+        const QByteArray old = QByteArray(4 * 1024 * 1024, 'o');
+        const QByteArray saved = "a line typed\r\n" + QByteArray(4 * 1024 * 1024 + 8192, 'n');
+        const QString inFolder = qEnvironmentVariable(kKillChildVar);
+        if (!inFolder.isEmpty()) {
+            writeWholeFile(inFolder + QStringLiteral("/shots.txt"), saved);
+            return;
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shots.txt"));
+        const QString second = dir.filePath(QStringLiteral("second.txt"));
+        QVERIFY(vttest::writeFile(file, old));
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()), 0);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kKillChildVar), dir.path());
+        env.insert(QStringLiteral("VT_KILL_AT_PWRITE"), QString::number(killAt));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VT_KILLAT_LIB));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("rewriteCutShortLeavesOldOrNewWhole:") + QString::fromUtf8(QTest::currentDataTag())});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitStatus(), killAt == 1000 ? QProcess::NormalExit : QProcess::CrashExit);
+
+        const QByteArray now = contents(file);
+        QCOMPARE(contents(second), now);
+        const QList<CutShortRewrite> told = takeCutShortRewrites();
+        if (now == saved || killAt == 1000) {
+            QCOMPARE(now, saved);
+            QCOMPARE(told.size(), 0);
+        } else {
+            QCOMPARE(told.size(), 1);
+            const CutShortRewrite &c = told.first();
+            QCOMPARE(c.file, file);
+            QCOMPARE(c.wholeOld, now == old);
+            QCOMPARE(contents(c.oldText), old);
+            QCOMPARE(contents(c.newText), saved);
+            QCOMPARE(QFileInfo(c.newText).absolutePath(), rewriteKeepFolder());
+        }
+        QCOMPARE(leftOver(dir.path(), {QStringLiteral("shots.txt"), QStringLiteral("second.txt")}), QStringList());
+        // Told once: a second look finds nothing.
+        QCOMPARE(takeCutShortRewrites().size(), 0);
+        for (const QString &name : QDir(rewriteKeepFolder()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!name.endsWith(QStringLiteral(".rewrite")), qPrintable(name));
+        QDir(rewriteKeepFolder()).removeRecursively();
     }
 };
 
