@@ -1,4 +1,5 @@
 #include "platform/settings.h"
+#include "platform/filesave.h"
 
 #include "platform/conversions.h"
 #include "platform/errors.h"
@@ -239,6 +240,16 @@ void checkRead(const QSettings &s, const QString &file)
              + shown(copy) + u'.');
 }
 
+// A value as written in the file. QSettings reads an unquoted value with
+// commas in it ("4800,n,8,1") as a list of strings, whose toString() is
+// empty: it is put back together, so that the quotes make no difference.
+QString valueText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(u',');
+    return v.toString();
+}
+
 // The stored spelling of a section ("" when absent). QSettings keeps top-level
 // keys in the "General" group; sections are never empty in this program.
 QString storedSection(QSettings &s, const QString &section)
@@ -429,10 +440,15 @@ void stampAfter(int fd, const QString &file)
         lastWritten.insert(file, ms);
 }
 
-// Writes the changes into the file: a new file beside it replaces it in one
-// rename, so a reader sees the old text or the new, never a part. A file
-// that held settings is synced before it is replaced, so a crash cannot
-// leave it empty; a file that did not exist has nothing to lose.
+// Writes the changes into the file through the one save the user's files
+// have: a new file beside it replaces it in one rename (or, where it must,
+// the file is rewritten in place with its old bytes kept meanwhile), so a
+// reader sees the old text or the new, never a part. A symbolic link is
+// followed and kept, and the file keeps its owner, group, mode, access list
+// and attributes. A file that held settings is synced before it is
+// replaced, so a crash cannot leave it empty; a file that did not exist has
+// nothing to lose, and is made for its owner alone (less the umask): it may
+// hold what others should not read.
 bool writeChanges(const QString &file, const QList<ini::Change> &changes, QString &why)
 {
     FileWriteLock lock;
@@ -441,42 +457,16 @@ bool writeChanges(const QString &file, const QList<ini::Change> &changes, QStrin
     const QByteArray text = ini::apply(old, changes);
     if (existed && text == old)
         return true;
-    static int serial = 0;
-    const QString temp = file + QStringLiteral(".new-%1-%2").arg(::getpid()).arg(++serial);
-    const QByteArray tempNative = QFile::encodeName(temp);
-    const int fd = ::open(tempNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        why = reasonText(errno);
-        return false;
+    FileSave save(file, 0600, false);
+    if (save.write(text)) {
+        stampAfter(save.handle(), file);
+        if (save.commit())
+            return true;
     }
-    bool ok = true;
-    for (qsizetype done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += n;
-        else
-            why = reasonText(n < 0 ? errno : ENOSPC);
-    }
-    if (ok)
-        stampAfter(fd, file);
-    if (ok && existed && ::fdatasync(fd) != 0) {
-        ok = false;
-        why = reasonText(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = reasonText(errno);
-    }
-    if (ok && ::rename(tempNative.constData(), QFile::encodeName(file).constData()) != 0) {
-        ok = false;
-        why = reasonText(errno);
-    }
-    if (!ok)
-        ::unlink(tempNative.constData());
-    return ok;
+    why = save.errorReason().isEmpty() ? save.errorText() : save.errorReason();
+    if (!save.errorNote().isEmpty())
+        why += QStringLiteral(". ") + save.errorNote();
+    return false;
 }
 
 void checkedRead(const QString &file)
@@ -548,7 +538,7 @@ QString GetSetting(const QString &app, const QString &section, const QString &ke
     const QString k = findName(s.childKeys(), key);
     if (k.isEmpty())
         return defaultValue;
-    return s.value(k).toString();
+    return valueText(s.value(k));
 }
 
 void SaveSetting(const QString &app, const QString &section, const QString &key, const QString &value)
@@ -588,7 +578,7 @@ QList<QPair<QString, QString>> GetAllSettings(const QString &app, const QString 
     if (!sec.isEmpty()) {
         s.beginGroup(sec);
         for (const QString &k : s.childKeys())
-            out.append({unescapeName(k), s.value(k).toString()});
+            out.append({unescapeName(k), valueText(s.value(k))});
     }
     // This process's changes still waiting to be written.
     if (const Waiting *w = waitingFor(file)) {

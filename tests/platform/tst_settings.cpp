@@ -7,7 +7,10 @@
 #include <QSettings>
 #include <QTest>
 
+#include "common/fileidentity.h"
 #include "platform/settings.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -156,6 +159,58 @@ private slots:
         QVERIFY(!vt::settingsWaiting());
         QCOMPARE(vt::GetSetting(kApp, QStringLiteral("frmMDI"), QStringLiteral("B"), QStringLiteral("none")),
                  QStringLiteral("none"));
+    }
+    // A value edited by hand reads the same with or without its quotes
+    // (QSettings takes commas outside quotes for a list).
+    void handEditedValuesReadAsWritten()
+    {
+        QFile f(vt::settingsFile(kApp));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[frmComSet]\nSettings=4800,n,8,1\nQuoted=\"4800,n,8,1\"\nPlain=4800\n");
+        f.close();
+        for (const char *key : {"Settings", "Quoted"})
+            QCOMPARE(vt::GetSetting(kApp, QStringLiteral("frmComSet"), QString::fromLatin1(key)), QStringLiteral("4800,n,8,1"));
+        QCOMPARE(vt::GetSetting(kApp, QStringLiteral("frmComSet"), QStringLiteral("Plain")), QStringLiteral("4800"));
+        QMap<QString, QString> all;
+        for (const auto &[key, value] : vt::GetAllSettings(kApp, QStringLiteral("frmComSet")))
+            all.insert(key, value);
+        QCOMPARE(all.value(QStringLiteral("Settings")), QStringLiteral("4800,n,8,1"));
+    }
+
+    // The settings file saved as the user's files are: a symbolic link (into
+    // a dotfiles folder) stays a link and its file is written, keeping its
+    // mode, owner, group and attributes; a new file is its owner's alone.
+    void savedAsTheUsersFilesAre()
+    {
+        const QString file = vt::settingsFile(kApp);
+        QVERIFY(QDir().mkpath(vt::settingsFolder()));
+        QVERIFY(vt::GetSetting(kApp, QStringLiteral("frmMDI"), QStringLiteral("A")).isEmpty());
+        vt::SaveSetting(kApp, QStringLiteral("frmMDI"), QStringLiteral("A"), QStringLiteral("1"));
+        vt::flushSettings();
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(vttest::identityOf(file).mode, mode_t(0600 & ~mask));
+
+        const QString dotfiles = vt::settingsFolder() + QStringLiteral("/dotfiles");
+        QVERIFY(QDir().mkpath(dotfiles));
+        const QString real = dotfiles + QStringLiteral("/vantrell.ini");
+        QVERIFY(QFile::remove(file));
+        QFile f(real);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[frmMDI]\nA=\"1\"\n");
+        f.close();
+        QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+        QCOMPARE(vttest::setXattr(real, "user.origin", "dotfiles"), 0);
+        QVERIFY(QFile::link(QStringLiteral("dotfiles/vantrell.ini"), file));
+        const vttest::FileIdentity was = vttest::identityOf(real);
+        vt::SaveSetting(kApp, QStringLiteral("frmMDI"), QStringLiteral("B"), QStringLiteral("2"));
+        vt::flushSettings();
+        QVERIFY(QFileInfo(file).isSymLink());
+        QCOMPARE(QFileInfo(file).symLinkTarget(), real);
+        QCOMPARE(onDisk(QStringLiteral("frmMDI"), QStringLiteral("B")), QStringLiteral("2"));
+        const vttest::FileIdentity now = vttest::identityOf(real);
+        QVERIFY2(now.sameKept(was), qPrintable(now.describe() + " after " + was.describe()));
+        QCOMPARE(QDir(dotfiles).entryList(QDir::Files | QDir::Hidden), QStringList{"vantrell.ini"});
     }
 };
 
