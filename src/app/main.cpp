@@ -35,7 +35,16 @@ const char usage[] =
     "                   else ~/.config/vantrell)\n"
     "  VANTRELL_HOME    the program folder: notes, command lists, help, workbook\n"
     "                   template, capture logs, recovery copies (default\n"
-    "                   $XDG_DATA_HOME/vantrell, else ~/.local/share/vantrell)\n";
+    "                   $XDG_DATA_HOME/vantrell, else ~/.local/share/vantrell)\n"
+    "  VANTRELL_ANSWERS a file of answers to the program's questions, one a line:\n"
+    "                   plain, taken in order, or FRAGMENT<TAB>ANSWER\n"
+    "  VANTRELL_ASKLOG  a file to which each question and its answer is appended\n"
+    "  VANTRELL_READY   a file into which the program writes its copy's name once\n"
+    "                   it has started\n"
+    "  For tests of the export:\n"
+    "    VANTRELL_NO_SPREADSHEET=1         no spreadsheet program\n"
+    "    VANTRELL_SPREADSHEET_VERSION=8.0  an old one\n"
+    "    VANTRELL_SPREADSHEET_NOT_READY=1  one that is not ready\n";
 
 // The value of one of Qt's options that take the next argument ("-platform
 // offscreen", also written with two dashes), or null when it is not given.

@@ -592,13 +592,9 @@ QStringList saveRecoveryCopies(const QString &folder)
         // The same test as the close question: an empty CFile has nothing to lose.
         if (!doc->bChanged || doc->rtfText->Text().isEmpty())
             continue;
-        QString base = QFileInfo(doc->Caption()).completeBaseName();
-        if (base.isEmpty())
-            base = QStringLiteral("CFile");
         // Two CFiles of one name (from different folders) must not overwrite each other.
-        QString path = folder + u'/' + base + u' ' + stamp + QStringLiteral(".rtf");
-        for (int n = 2; QFileInfo::exists(path) || written.contains(path); ++n)
-            path = folder + u'/' + base + u' ' + stamp + QStringLiteral(" (") + QString::number(n) + QStringLiteral(").rtf");
+        const QString path = recoveryCopyPath(folder, doc->Caption(), stamp, QStringLiteral(".rtf"),
+                                              [&](const QString &p) { return QFileInfo::exists(p) || written.contains(p); });
         const ErrObject saved = Err;
         if (trapErrors([&] { writeCFile(doc->rtfText, path, RichTextBox::rtfRTF); })) {
             written << path;

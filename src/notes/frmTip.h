@@ -195,7 +195,8 @@ private:
     // and line kept. `moved` gets this copy's notes that went under another
     // key. On success notesFile_ is the file as written.
     enum class NotesSaved { Written, Failed, Cancelled };
-    NotesSaved writeNotesFile(const QString &path, QHash<QString, QString> &moved);
+    // why: on Failed, the system's reason, as the user is to read it.
+    NotesSaved writeNotesFile(const QString &path, QHash<QString, QString> &moved, QString &why);
 };
 
 } // namespace vt

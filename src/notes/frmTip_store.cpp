@@ -464,7 +464,7 @@ bool askClash(const NoteClash &c, const QString &path)
 
 } // namespace
 
-frmTip::NotesSaved frmTip::writeNotesFile(const QString &path, QHash<QString, QString> &moved)
+frmTip::NotesSaved frmTip::writeNotesFile(const QString &path, QHash<QString, QString> &moved, QString &why)
 {
     NotesSta &s = NotesState;
     // The answers given, each for the file's version of the note it was
@@ -493,11 +493,15 @@ frmTip::NotesSaved frmTip::writeNotesFile(const QString &path, QHash<QString, QS
         QByteArray disk;
         if (info.isFile()) {
             QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
+            if (!f.open(QIODevice::ReadOnly)) {
+                why = QStringLiteral("It cannot be read: ") + f.errorString();
                 return NotesSaved::Failed;
+            }
             disk = f.readAll();
-            if (f.error() != QFileDevice::NoError)
+            if (f.error() != QFileDevice::NoError) {
+                why = QStringLiteral("It cannot be read: ") + f.errorString();
                 return NotesSaved::Failed;
+            }
         }
         if (!info.isFile() || (notesFile_.read && disk == notesFile_.bytes)) {
             bytes = notesFileBytes();
@@ -524,12 +528,16 @@ frmTip::NotesSaved frmTip::writeNotesFile(const QString &path, QHash<QString, QS
                 ++s.BackupCount;
                 name = path.left(path.size() - 4) + Format(s.BackupCount, QStringLiteral("000")) + u'.' + path.right(3);
             }
-            if (!QFile::copy(path, name))
+            QFile original(path);
+            if (!original.copy(name)) {
+                why = QStringLiteral("Its backup copy ") + name + QStringLiteral(" cannot be made: ") + original.errorString();
                 return NotesSaved::Failed;
+            }
         }
         try {
             writeWholeFile(path, bytes);
-        } catch (const RtError &) {
+        } catch (const RtError &e) {
+            why = e.description;
             return NotesSaved::Failed;
         }
         notesFile_ = readNotesFile(bytes);
@@ -543,10 +551,11 @@ void frmTip::savNots()
     updNotEntry();
     const QString path = notesPath();
     QHash<QString, QString> moved;
-    const NotesSaved saved = writeNotesFile(path, moved);
+    QString why;
+    const NotesSaved saved = writeNotesFile(path, moved, why);
     if (saved != NotesSaved::Written) {
         if (saved == NotesSaved::Failed)
-            MsgBox(QStringLiteral("Error in saving rUvuzu file...!") + kCrLf + path, kBox);
+            MsgBox(QStringLiteral("Error in saving rUvuzu file...!") + kCrLf + path + kCrLf + kCrLf + why, kBox);
         s.StoreDirty = true;
         return;
     }

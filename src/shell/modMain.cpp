@@ -14,6 +14,7 @@
 #include "shell/modErrMsgs.h"
 #include "shell/modNeighbours.h"
 #include "shell/modQuitSig.h"
+#include "shell/modRecovery.h"
 #include "shell/modStatus.h"
 
 #include <QApplication>
@@ -133,7 +134,12 @@ int Main(QApplication &app)
     notifyStarted();
     setStartupRunning(false);
     // From the event loop, so that a signal during the notice still ends the program.
-    QTimer::singleShot(0, &app, [] { guarded(QStringLiteral("modMain\\seeRecovered"), [] { seeRecovered(); }); });
+    QTimer::singleShot(0, &app, [] {
+        guarded(QStringLiteral("modMain\\seeRecovered"), [] {
+            seeRecovered();
+            seeCutShortRewrites();
+        });
+    });
     const int rc = app.exec();
     // A file read still running on its thread (none should be) must not have
     // the statics it uses destroyed under it.

@@ -1,5 +1,6 @@
 #include "shell/modRecovery.h"
 
+#include "platform/filesave.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/timers.h"
@@ -207,7 +208,52 @@ int &failingCopies()
 
 const QString kIncompletePrefix = QStringLiteral("Incomplete ");
 
+// As the system bounds one name in a folder, in bytes.
+constexpr qsizetype kNameMax = 255;
+
 } // namespace
+
+QString recoveryCopyPath(const QString &folder, const QString &caption, const QString &stamp, const QString &ending,
+                         const std::function<bool(const QString &)> &taken)
+{
+    QString base = QFileInfo(caption).completeBaseName();
+    if (base.isEmpty())
+        base = QStringLiteral("CFile");
+    // Room for the longest number a taken name could need, and for the
+    // ending of the side file a long rewrite of a copy goes through.
+    const qsizetype rest = QFile::encodeName(u' ' + stamp + QStringLiteral(" (99999)") + ending + QStringLiteral(".new")).size();
+    if (QFile::encodeName(base).size() + rest > kNameMax) {
+        const QString more = QStringLiteral("…");
+        while (!base.isEmpty() && QFile::encodeName(base + more).size() + rest > kNameMax)
+            base.chop(base.size() >= 2 && base.at(base.size() - 1).isLowSurrogate() ? 2 : 1);
+        base += more;
+    }
+    const QString stem = folder + u'/' + base + u' ' + stamp;
+    QString path = stem + ending;
+    for (int n = 2; taken(path); ++n)
+        path = stem + QStringLiteral(" (") + QString::number(n) + u')' + ending;
+    return path;
+}
+
+void seeCutShortRewrites()
+{
+    const QList<CutShortRewrite> cut = takeCutShortRewrites();
+    if (cut.isEmpty())
+        return;
+    QString text = QStringLiteral("The last run of the program ended while it rewrote a file in place:");
+    for (const CutShortRewrite &c : cut) {
+        text += QStringLiteral("\r\n\r\n") + QDir::toNativeSeparators(c.file) + QStringLiteral("\r\n");
+        if (c.wholeOld)
+            text += QStringLiteral("still holds its old text whole; the save was not made.");
+        else
+            text += QStringLiteral("holds a part of its old text and a part of the new one. Its old text is whole in\r\n    ")
+                + QDir::toNativeSeparators(c.oldText);
+        text += c.newText.isEmpty()
+            ? QStringLiteral("\r\nThe text that was being saved was not kept.")
+            : QStringLiteral("\r\nThe text that was being saved is whole in\r\n    ") + QDir::toNativeSeparators(c.newText);
+    }
+    MsgBox(text, vbOKOnly | vbExclamation, AppTitle + QStringLiteral(" - Recovered CFiles"));
+}
 
 // What the writer thread knows of one copy's jobs. A job that fails makes
 // every later job of its generation moot (it would leave a gap or splice a
@@ -219,6 +265,7 @@ struct RecoveryCopy::Health {
     bool failed = false;  // a failure the copy has not taken in yet
     int failPos = 0;      // the copy is whole up to this document position
     std::string error;    // why the failed job failed
+    int errnum = 0;       // ... as the system's number
     int pending = 0;      // jobs handed over and not finished
 };
 
@@ -246,6 +293,7 @@ void RecoveryCopy::post(int posBefore, std::function<bool()> work)
         h->failed = true;
         h->failPos = posBefore;
         h->error = std::strerror(err);
+        h->errnum = err;
     });
 }
 
@@ -254,12 +302,13 @@ void RecoveryCopy::takeInFailure()
     if (!health_)
         return;
     bool failed = false, idle = false;
-    int failPos = 0;
+    int failPos = 0, errnum = 0;
     QString error;
     {
         std::lock_guard lock(health_->m);
         failed = std::exchange(health_->failed, false);
         failPos = health_->failPos;
+        errnum = health_->errnum;
         error = QString::fromLocal8Bit(health_->error.c_str());
         idle = health_->pending == 0;
     }
@@ -276,8 +325,13 @@ void RecoveryCopy::takeInFailure()
             SaveSetting(AppTitle, kSection, kIncompletePrefix + QFileInfo(path_).fileName(), path_);
             if (++failingCopies() == 1)
                 tell_ = QStringLiteral("The recovery copy of ") + name_() + QStringLiteral(" cannot be written:\r\n") + path_
-                    + QStringLiteral("\r\n") + error + QStringLiteral("\r\n\r\nThe CFile itself is not affected. The copy is written again,"
-                                             " with everything it missed, as soon as the disk takes it.");
+                    + QStringLiteral("\r\n") + error + QStringLiteral("\r\n\r\nThe CFile itself is not affected. ")
+                    // Only room the disk lacks comes back by itself; for
+                    // anything else no copy is promised.
+                    + (errnum == ENOSPC || errnum == EDQUOT
+                           ? QStringLiteral("The copy is written again, with everything it missed, as soon as the disk takes it.")
+                           : QStringLiteral("The copy is tried again every couple of seconds; until it is written, only a save"
+                                            " of the CFile keeps its changes."));
         }
     } else if (failing_ && idle) {
         // Everything handed over since the failure is on the disk.
@@ -392,13 +446,10 @@ void RecoveryCopy::step()
         if (path_.isEmpty()) {
             const QString folder = recoveredFolder();
             QDir().mkpath(folder);
-            QString base = QFileInfo(name_()).completeBaseName();
-            if (base.isEmpty())
-                base = QStringLiteral("CFile");
-            const QString stem = folder + u'/' + base + u' ' + now().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
-            path_ = stem + QStringLiteral(".txt");
-            for (int n = 2; QFileInfo::exists(path_) || livePaths().contains(path_); ++n)
-                path_ = stem + QStringLiteral(" (") + QString::number(n) + QStringLiteral(").txt");
+            path_ = recoveryCopyPath(folder, name_(), now().toString(QStringLiteral("yyyy-MM-dd HHmmss")),
+                                     QStringLiteral(".txt"), [](const QString &p) {
+                                         return QFileInfo::exists(p) || livePaths().contains(p);
+                                     });
             livePaths().insert(path_);
             SaveSetting(AppTitle, kSection, kLivePrefix + QFileInfo(path_).fileName(), path_);
             health_ = std::make_shared<Health>();

@@ -36,6 +36,19 @@ class QTextDocument;
 
 namespace vt {
 
+// The path of a new copy in folder of the CFile captioned `caption`: its
+// base name, a space, `stamp` and `ending` (" (2)" and on before the ending
+// while taken() says a path is taken). A base name too long for the whole to
+// be a file name the system takes is cut, its start kept and "…" added, so
+// that the copy still tells its CFile.
+QString recoveryCopyPath(const QString &folder, const QString &caption, const QString &stamp, const QString &ending,
+                         const std::function<bool(const QString &)> &taken);
+
+// At start-up: a save rewritten in place that the last run did not finish
+// is named in a box, with whether the file holds its old text whole or a
+// part of each, and where the old and the new texts are.
+void seeCutShortRewrites();
+
 class RecoveryCopy : public QObject {
     Q_OBJECT
 public:

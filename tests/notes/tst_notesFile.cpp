@@ -654,7 +654,7 @@ private slots:
         QCOMPARE(QDir(programFolder()).entryList({QStringLiteral("vantnots0*")}, QDir::Files), QStringList());
     }
 
-    void failedSaveReportsAndKeepsTheChange()
+    void failedSaveReportsWhyAndKeepsTheChange()
     {
         frmTip *tip = loadTip(QByteArray());
         // A folder where the file should be: nothing can be written there.
@@ -662,7 +662,11 @@ private slots:
         answers::queue(QStringLiteral("OK"));
         tip->savNots();
         QDir(vttest::notesFile()).removeRecursively();
-        QCOMPARE(answers::last().question.text, QStringLiteral("Error in saving rUvuzu file...!\r\n") + vttest::notesFile());
+        // With the system's reason, as the CFile boxes give it.
+        const QString text = answers::last().question.text;
+        QVERIFY2(text.startsWith(QStringLiteral("Error in saving rUvuzu file...!\r\n") + vttest::notesFile() + QStringLiteral("\r\n\r\n"))
+                     && text.endsWith(QStringLiteral("(Is a directory)")),
+                 qPrintable(text));
         QVERIFY(NotesState.StoreDirty);
     }
 };

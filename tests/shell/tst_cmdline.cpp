@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include "common/vtprocess.h"
@@ -175,9 +177,20 @@ private slots:
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.startsWith(out), qPrintable(r.out));
         QCOMPARE(r.err, QString());
-        if (args.contains(QStringLiteral("--help")))
+        if (args.contains(QStringLiteral("--help"))) {
             for (const char *word : {"--version", "VANTRELL_COMn", "VANTRELL_CONFIG", "VANTRELL_HOME", "XDG_CONFIG_HOME"})
                 QVERIFY2(r.out.contains(QString::fromLatin1(word)), word);
+            // Every variable the README names.
+            QFile readme(QFINDTESTDATA("../../README.md"));
+            QVERIFY(readme.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(readme.readAll());
+            QSet<QString> named;
+            for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("VANTRELL_[A-Z0-9_]+")).globalMatch(text))
+                named << m.captured().replace(QRegularExpression(QStringLiteral("^VANTRELL_COM[0-9]+$")), QStringLiteral("VANTRELL_COMn"));
+            QVERIFY(named.contains(QStringLiteral("VANTRELL_READY")));
+            for (const QString &name : named)
+                QVERIFY2(r.out.contains(name), qPrintable(name));
+        }
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("config"))));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("program"))));
     }
