@@ -13,6 +13,7 @@
 #include "common/files.h"
 #include "common/vtprocess.h"
 #include "common/xdisplay.h"
+#include "platform/filesave.h"
 #include "platform/settings.h"
 
 namespace {
@@ -62,7 +63,19 @@ QString why(vttest::VtProcess &copy)
                           : QStringLiteral("the program ended with ") + QString::number(copy.exitCode());
 }
 
-enum class Kept { OwnerAndGroup, AccessList, SecondName, SymbolicLink };
+enum class Kept { OwnerAndGroup, AccessList, Attributes, SecondName, SymbolicLink };
+
+// The lines of a box's text that follow a line ending in `after`, trimmed:
+// the paths a recovery box names.
+QStringList linesAfter(const QString &text, const QString &after)
+{
+    QStringList out;
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].endsWith(after))
+            out << lines[i + 1].trimmed();
+    return out;
+}
 
 } // namespace
 
@@ -208,13 +221,14 @@ private slots:
 
     // The program's File > Save (Ctrl+S) of a file it was started on keeps
     // what makes the file the user's: its owner, group and mode; its access
-    // list, with no permission gained; a second name, which holds the save
+    // list, with no permission gained; its extended attributes; a second name, which holds the save
     // too; the symbolic link it was started on, whose file is written.
     void saveKeepsWhatMakesTheFileTheUsers_data()
     {
         QTest::addColumn<Kept>("kept");
         QTest::newRow("another owner and group, mode 0640") << Kept::OwnerAndGroup;
         QTest::newRow("an access list naming a user") << Kept::AccessList;
+        QTest::newRow("extended attributes user.test and user.origin") << Kept::Attributes;
         QTest::newRow("a second name (hard link)") << Kept::SecondName;
         QTest::newRow("started on a symbolic link") << Kept::SymbolicLink;
     }
@@ -239,6 +253,10 @@ private slots:
         case Kept::AccessList:
             if (vttest::aclsKeptIn(dir.path(), &skip))
                 QCOMPARE(vttest::setXattr(file, vttest::kAclAccess, vttest::aclGrantingUser(65534, 6)), 0);
+            break;
+        case Kept::Attributes:
+            QCOMPARE(vttest::setXattr(file, "user.test", "x"), 0);
+            QCOMPARE(vttest::setXattr(file, "user.origin", "range-3"), 0);
             break;
         case Kept::SecondName:
             QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
@@ -280,6 +298,131 @@ private slots:
             ? QStringList{"other.txt", "shots.txt"}
             : QStringList{"shots.txt"};
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
+    }
+    // A CFile whose name is as long as the file system allows (246
+    // characters and ".txt") is saved (File > Save); at the session's end
+    // (SIGTERM) with a further change unsaved, its recovery copy is written
+    // under a shortened name that still starts with the CFile's, and the
+    // next start names it.
+    void longestNameSavedAndRecovered()
+    {
+        vttest::XDisplay x;
+        const QString down = x.start();
+        if (x.missing)
+            QSKIP(qPrintable(down));
+        QVERIFY2(down.isEmpty(), qPrintable(down));
+        QTemporaryDir dir;
+        const QString base = QString(246, u'r');
+        const QString file = dir.filePath(base + QStringLiteral(".txt"));
+        QVERIFY(vttest::writeFile(file, "shot 1 812\r\n"));
+        QDir(vt::rewriteKeepFolder()).removeRecursively();
+
+        vttest::VtProcess copy;
+        QVERIFY(startOnDisplay(copy, x, QStringLiteral("7"), file));
+        QVERIFY2(x.keys(copy.pid(), QStringList{"ctrl+End"} + typed("saved") + QStringList{"ctrl+s"}), qPrintable(why(copy)));
+        QTRY_COMPARE_WITH_TIMEOUT(contents(file), QByteArray("shot 1 812\r\nsaved"), 60000);
+        QVERIFY2(x.keys(copy.pid(), typed(" unsaved")), qPrintable(why(copy)));
+        // Typed into the CFile: its live recovery copy has it.
+        const auto copies = [] {
+            return QDir(vt::rewriteKeepFolder()).entryList(QDir::Files);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!copies().isEmpty() && contents(vt::rewriteKeepFolder() + u'/' + copies().first()).contains("unsaved"), 60000);
+        copy.terminate();
+        QCOMPARE(copy.exitCode(), 0);
+        QCOMPARE(contents(file), QByteArray("shot 1 812\r\nsaved"));
+        const QStringList kept = copies();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().startsWith(base.left(200)) && kept.first().endsWith(QStringLiteral(".rtf")), qPrintable(kept.first()));
+        QVERIFY(contents(vt::rewriteKeepFolder() + u'/' + kept.first()).contains("saved unsaved"));
+        for (const vttest::Asked &a : copy.asked())
+            QVERIFY2(!a.text.contains(QStringLiteral("cannot be written")), qPrintable(a.text));
+
+        vttest::VtProcess again;
+        again.start({QStringLiteral("N=7")});
+        QVERIFY(again.waitStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(askedAbout(again, QStringLiteral("unsaved changes")).size(), 1, 60000);
+        QVERIFY2(askedAbout(again, QStringLiteral("unsaved changes")).first().text.contains(kept.first()),
+                 qPrintable(askedAbout(again, QStringLiteral("unsaved changes")).first().text));
+        again.stop();
+        QDir(vt::rewriteKeepFolder()).removeRecursively();
+    }
+
+    // A 4 MB CFile with a second name is rewritten in place by its save. The
+    // program killed at a moment of that rewrite (before its first chunk,
+    // halfway, before its last, once it is on the disk but not yet cleared):
+    // both names hold the old text whole or the new one, or the next start
+    // names the file and where its old and new texts are whole.
+    void rewriteKilledLeavesOldOrNewWhole_data()
+    {
+        QTest::addColumn<int>("killAt");
+        QTest::addColumn<QString>("left"); // what the file holds after the kill: old, new, or part of each
+        QTest::newRow("before the first chunk") << 1 << "old";
+        QTest::newRow("halfway") << 33 << "part";
+        QTest::newRow("before the last chunk") << 65 << "part";
+        QTest::newRow("on the disk, not yet cleared") << 0 << "new";
+    }
+    void rewriteKilledLeavesOldOrNewWhole()
+    {
+        QFETCH(int, killAt);
+        QFETCH(QString, left);
+        vttest::XDisplay x;
+        const QString down = x.start();
+        if (x.missing)
+            QSKIP(qPrintable(down));
+        QVERIFY2(down.isEmpty(), qPrintable(down));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("shots.txt"));
+        const QString second = dir.filePath(QStringLiteral("second.txt"));
+        QByteArray old;
+        for (int i = 1; old.size() < 4 * 1024 * 1024 + 8192; ++i)
+            old += "shot " + QByteArray::number(i) + " 812\r\n";
+        const QByteArray saved = "saved" + old;
+        QVERIFY(vttest::writeFile(file, old));
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()), 0);
+        QDir(vt::rewriteKeepFolder()).removeRecursively();
+
+        vttest::VtProcess copy;
+        copy.setEnv(QStringLiteral("LD_PRELOAD"), QStringLiteral(VT_KILLAT_LIB));
+        copy.setEnv(QStringLiteral("VT_KILL_AT_PWRITE"), QString::number(killAt));
+        copy.setEnv(QStringLiteral("ASAN_OPTIONS"),
+                    qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
+        QVERIFY(startOnDisplay(copy, x, QStringLiteral("8"), file));
+        QVERIFY2(x.keys(copy.pid(), QStringList{"ctrl+Home"} + typed("saved") + QStringList{"ctrl+s"}), qPrintable(why(copy)));
+        QVERIFY(copy.waitFinished());
+
+        const QByteArray now = contents(file);
+        QCOMPARE(contents(second), now);
+        // The kill landed where it was meant to.
+        QCOMPARE(now == old ? "old" : now == saved ? "new" : "part", left);
+        // After the next start's look nothing of the save is beside the file.
+        const auto besideIsClear = [&] {
+            return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System)
+                == QStringList{"second.txt", "shots.txt"};
+        };
+        if (now == saved) {
+            QCOMPARE(vt::takeCutShortRewrites().size(), 0);
+            QVERIFY(besideIsClear());
+            return;
+        }
+        vttest::VtProcess again;
+        again.start({QStringLiteral("N=8")});
+        QVERIFY(again.waitStarted());
+        const QString fragment = QStringLiteral("rewrote a file in place");
+        QTRY_COMPARE_WITH_TIMEOUT(askedAbout(again, fragment).size(), 1, 60000);
+        const QString text = askedAbout(again, fragment).first().text;
+        again.stop();
+        QVERIFY2(text.contains(file), qPrintable(text));
+        const QStringList whole = linesAfter(text, QStringLiteral("whole in"));
+        if (now == old) {
+            QVERIFY2(text.contains(QStringLiteral("still holds its old text whole")), qPrintable(text));
+            QCOMPARE(whole.size(), 1);
+        } else {
+            QCOMPARE(whole.size(), 2);
+            QCOMPARE(contents(whole.first()), old);
+        }
+        QCOMPARE(contents(whole.last()), saved);
+        QVERIFY(besideIsClear());
+        QDir(vt::rewriteKeepFolder()).removeRecursively();
     }
 };
 

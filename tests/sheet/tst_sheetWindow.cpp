@@ -390,7 +390,8 @@ private slots:
 
     // Save As over a workbook reached through a symbolic link writes the
     // workbook the link names, and the link stays; the workbook keeps its
-    // owner, group and mode, and no file stays behind in either folder.
+    // owner, group, mode and extended attributes, and no file stays behind
+    // in either folder.
     void saveAsOverALinkedWorkbookWritesItsFile()
     {
         QTemporaryDir dir;
@@ -408,6 +409,8 @@ private slots:
             QCOMPARE(::chown(QFile::encodeName(real).constData(), owner, group), 0);
         else
             qInfo("The owner and group stay the test's own: %s", qPrintable(why));
+        QCOMPARE(vttest::setXattr(real, "user.test", "x"), 0);
+        QCOMPARE(vttest::setXattr(real, "user.origin", "range-3"), 0);
         QVERIFY(QFile::link(QStringLiteral("real/shots.xlsx"), link));
         const vttest::FileIdentity was = vttest::identityOf(real);
         QFile before(real);
@@ -423,6 +426,8 @@ private slots:
         QCOMPARE(QFileInfo(link).symLinkTarget(), real);
         const vttest::FileIdentity now = vttest::identityOf(real);
         QVERIFY2(now.sameKept(was), qPrintable(now.describe() + " after " + was.describe()));
+        QCOMPARE(now.links, nlink_t(1));
+        QCOMPARE(now.attrs.size(), 2);
         QFile after(real);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QVERIFY(after.readAll() != oldBytes);
