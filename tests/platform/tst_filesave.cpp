@@ -378,17 +378,24 @@ private slots:
         QCOMPARE(cutShort.size(), 1);
         const QString usersOwn = QStringLiteral(".shots.txt.bak");
         QVERIFY(vttest::writeFile(dir.filePath(usersOwn), "the user's"));
+        // Named as this program names them, but another user's: not this user's to remove.
+        const QString othersOwn = QStringLiteral(".shots.txt.vtsave.zzzzzz");
+        QVERIFY(vttest::writeFile(dir.filePath(othersOwn), "another user's"));
+        const bool othersKept = ::geteuid() == 0 && ::chown(QFile::encodeName(dir.filePath(othersOwn)).constData(), kNobody, kNobody) == 0;
+        if (!othersKept)
+            QVERIFY(QFile::remove(dir.filePath(othersOwn)));
 
         FileSave underWay(file);
         QVERIFY(underWay.write("under way"));
         writeWholeFile(file, "new");
         QCOMPARE(contents(file), QByteArray("new"));
-        QStringList left = leftOver(dir.path(), {QFileInfo(path).fileName(), QStringLiteral("shots.txt"), usersOwn});
-        QCOMPARE(left, QStringList{QFileInfo(underWay.temporaryPath()).fileName()});
+        QStringList expected{QFileInfo(path).fileName(), QStringLiteral("shots.txt"), usersOwn};
+        if (othersKept)
+            expected << othersOwn;
+        QCOMPARE(leftOver(dir.path(), expected), QStringList{QFileInfo(underWay.temporaryPath()).fileName()});
         QVERIFY(underWay.commit());
         QCOMPARE(contents(file), QByteArray("under way"));
-        QCOMPARE(leftOver(dir.path(), {QFileInfo(path).fileName(), QStringLiteral("shots.txt"), usersOwn}),
-                 QStringList());
+        QCOMPARE(leftOver(dir.path(), expected), QStringList());
     }
 
     // A file the user may write in a folder the user may not write is
