@@ -396,6 +396,8 @@ private slots:
         QVERIFY(underWay.commit());
         QCOMPARE(contents(file), QByteArray("under way"));
         QCOMPARE(leftOver(dir.path(), expected), QStringList());
+        QVERIFY(QFileInfo::exists(dir.filePath(usersOwn)));
+        QCOMPARE(QFileInfo::exists(dir.filePath(othersOwn)), othersKept);
     }
 
     // A file the user may write in a folder the user may not write is
