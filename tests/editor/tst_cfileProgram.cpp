@@ -274,6 +274,12 @@ private slots:
             QSKIP(qPrintable(down));
         QVERIFY2(down.isEmpty(), qPrintable(down));
         const vttest::FileIdentity was = vttest::identityOf(file);
+        // What an earlier save of the file, killed before its end, left
+        // beside it (its temporary file, with the whole new text): this save
+        // takes it away.
+        const QString leftover = dir.filePath(QStringLiteral(".shots.txt.vtsave.k1ll3d"));
+        QVERIFY(vttest::writeFile(leftover, "shot 1 812\r\nan earlier save"));
+        QCOMPARE(::chmod(QFile::encodeName(leftover).constData(), 0600), 0);
 
         vttest::VtProcess copy;
         QVERIFY(startOnDisplay(copy, x, QStringLiteral("6"), opened));
