@@ -222,7 +222,8 @@ private slots:
     // The program's File > Save (Ctrl+S) of a file it was started on keeps
     // what makes the file the user's: its owner, group and mode; its access
     // list, with no permission gained; its extended attributes; a second name, which holds the save
-    // too; the symbolic link it was started on, whose file is written.
+    // too; the symbolic link it was started on, whose file is written. It
+    // removes the temporary file an earlier save, killed, left beside it.
     void saveKeepsWhatMakesTheFileTheUsers_data()
     {
         QTest::addColumn<Kept>("kept");
