@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "common/fileidentity.h"
+#include "common/vtprocess.h"
 #include "platform/settings.h"
 
 #include <unistd.h>
@@ -211,6 +212,35 @@ private slots:
         const vttest::FileIdentity now = vttest::identityOf(real);
         QVERIFY2(now.sameKept(was), qPrintable(now.describe() + " after " + was.describe()));
         QCOMPARE(QDir(dotfiles).entryList(QDir::Files | QDir::Hidden), QStringList{"vantrell.ini"});
+    }
+    // The real program, its settings file a link into a dotfiles folder
+    // (mode 0600): after a run and its end the link is still a link, and the
+    // file it names holds the run's settings, still for its owner alone.
+    void linkedFileStaysALinkAfterARun()
+    {
+        const QString file = vt::settingsFile(kApp);
+        const QString dotfiles = vt::settingsFolder() + QStringLiteral("/dotfiles");
+        QVERIFY(QDir().mkpath(dotfiles));
+        const QString real = dotfiles + QStringLiteral("/Vantrell0.ini");
+        QFile f(real);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[frmComSet]\nAutoDetect=False\nChronSelect=0\n[frmVipNotes]\nShowVipNotes=0\n");
+        f.close();
+        QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("dotfiles/Vantrell0.ini"), file));
+
+        vttest::VtProcess copy;
+        copy.setEnv(QStringLiteral("VANTRELL_COM1"), QStringLiteral("/dev/vantrell-no-such-port"));
+        copy.start({QStringLiteral("N=0")});
+        QVERIFY(copy.waitStarted());
+        copy.terminate();
+        QCOMPARE(copy.exitCode(), 0);
+        QVERIFY(QFileInfo(file).isSymLink());
+        QCOMPARE(QFileInfo(file).symLinkTarget(), real);
+        QCOMPARE(vttest::identityOf(real).mode, mode_t(0600));
+        QCOMPARE(onDisk(QStringLiteral("Pemdora"), QStringLiteral("AppEnd")), kApp);
+        QCOMPARE(QDir(vt::settingsFolder()).entryList({QStringLiteral("*Vantrell0*")}, QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{"Vantrell0.ini"});
     }
 };
 
