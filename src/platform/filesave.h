@@ -9,9 +9,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QList>
 #include <QPair>
-#include <QFileDevice>
 #include <QString>
 
 #include <sys/stat.h>
