@@ -1,5 +1,6 @@
 #include "common/xdisplay.h"
 
+#include "common/childends.h"
 #include "common/vtprocess.h"
 
 #include <QDeadlineTimer>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 
 namespace vttest {
 
@@ -20,6 +22,10 @@ QString XDisplay::start()
         return QStringLiteral("Xvfb, openbox and xdotool are needed to give the real program keys");
     }
     const QDeadlineTimer until(kComeUpMs);
+    // Ended with a signal they handle (the server takes its socket with it),
+    // also when the test is killed or aborted first.
+    endsWithTest(server, SIGTERM);
+    endsWithTest(wm, SIGTERM);
     // The server picks a free display and names it on the descriptor given.
     // Without auto-repeat: on a busy machine a key's release can come late
     // enough for a held key to repeat, typing "pppp" for one "p".
@@ -69,6 +75,7 @@ QString XDisplay::start()
 bool XDisplay::xdotool(const QStringList &args, QString *out, int ms)
 {
     QProcess p;
+    endsWithTest(p, SIGKILL);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     p.setProcessEnvironment(env);
@@ -178,6 +185,8 @@ XDisplay::~XDisplay()
             p->waitForFinished(5000);
         }
     }
+    endGroup(wm, SIGKILL);
+    endGroup(server, SIGKILL);
 }
 
 void XDisplay::showHere(VtProcess &copy) const

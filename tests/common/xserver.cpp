@@ -1,5 +1,7 @@
 #include "common/xserver.h"
 
+#include "common/childends.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -38,9 +40,12 @@ pid_t spawn(const QString &program, const QStringList &args)
     for (QByteArray &b : store)
         argv.push_back(b.data());
     argv.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // A signal it handles (the server takes its socket and lock with it)
+        // when the test ends first, however it ends.
+        endWithTest(parent, SIGTERM);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             dup2(null, 0);
@@ -50,13 +55,21 @@ pid_t spawn(const QString &program, const QStringList &args)
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (pid > 0) {
+        // Its group from the start, whichever of the two calls comes first.
+        setpgid(pid, pid);
+        ownGroup(pid, SIGTERM);
+    }
     return pid;
 }
 
 bool ended(pid_t pid)
 {
     int status = 0;
-    return waitpid(pid, &status, WNOHANG) == pid;
+    if (waitpid(pid, &status, WNOHANG) != pid)
+        return false;
+    groupEnded(pid);
+    return true;
 }
 
 void finish(pid_t &pid)
@@ -66,6 +79,8 @@ void finish(pid_t &pid)
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
+    kill(-pid, SIGKILL);
+    groupEnded(pid);
     pid = 0;
 }
 

@@ -43,6 +43,7 @@ public:
     bool startWindowManager();
 
     bool running() const { return xvfb_ > 0; }
+    pid_t xvfbPid() const { return xvfb_; }
     bool managed() const { return wm_ > 0; }
     // The window manager's process, while it runs (a test may hold it up, as
     // a busy machine does).
