@@ -28,10 +28,14 @@ QString XDisplay::start()
     endsWithTest(wm, SIGTERM);
     // The server picks a free display and names it on the descriptor given.
     // Without auto-repeat: on a busy machine a key's release can come late
-    // enough for a held key to repeat, typing "pppp" for one "p".
+    // enough for a held key to repeat, typing "pppp" for one "p". Without
+    // resets: a server that resets when its last client leaves closes a
+    // client that is connecting at that moment, so the window manager,
+    // connecting just as a first look at the screen leaves, would find no
+    // display.
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-r")});
+                        QStringLiteral("tcp"), QStringLiteral("-r"), QStringLiteral("-noreset")});
     if (!server.waitForStarted(-1))
         return QStringLiteral("Xvfb did not start: ") + server.errorString();
     while (!server.canReadLine()) {
