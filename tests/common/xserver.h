@@ -32,7 +32,7 @@ public:
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
 
-    // Starts Xvfb at 1280 x 800 on the first free display it finds and points
+    // Starts Xvfb at 1280 x 800 on a free display it picks itself and points
     // this process's DISPLAY and QT_QPA_PLATFORM at it (and leaves it without
     // a session message bus). False, with why(), when there is none; the
     // environment is then left as it was.
