@@ -1,7 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds, runs every test; then the same tests in an
 # AddressSanitizer + UBSan build (with clang, which builds the fuzzers in the
-# same tree), and the fuzzers.
+# same tree), and the fuzzers. A stage that fails does not stop the others
+# (only one that needs it, as the tests need their build): every stage is
+# reported, the failed ones are named, and the script fails at the end.
 #   ./test.sh --under-load   the same three times in a row while eight
 #                            `yes >/dev/null` processes per core keep the
 #                            machine busy (stopped at the end): the check that
