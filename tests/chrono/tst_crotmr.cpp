@@ -98,26 +98,30 @@ private slots:
 
         // Restarted every 20 ms, the timer still runs well past the moment it
         // would have expired unprolonged. It may expire only once a whole
-        // interval has passed since its last restart, which a stall of this
-        // thread allows: then the attempt starts over.
-        constexpr int interval = 80;
+        // interval has passed since its last restart, and only the machine
+        // holding this thread back for most of the interval lets that be
+        // fair: then the attempt starts over.
+        constexpr int interval = 80, every = 20;
         untilConclusive([&t](bool &conclusive) {
+            const vt::test::StallMeter stalls;
             QElapsedTimer clock;
             clock.start();
             qint64 restarted = clock.elapsed(); // no later than the start itself
             strCrxShrt(interval);
             const qint64 due = clock.elapsed() + interval; // no earlier than an unprolonged expiry
             for (;;) {
-                const qint64 at = runEventsUntil(clock, clock.elapsed() + 20);
+                const qint64 at = runEventsUntil(clock, clock.elapsed() + every);
                 const bool runs = oneShotRuns(t);
                 const qint64 now = clock.elapsed();
                 if (!runs) {
-                    QVERIFY2(now - restarted >= interval, qPrintable(QStringLiteral("expired %1 ms after its last restart")
-                                                                         .arg(now - restarted)));
-                    vt::test::excuseAttempt(QStringLiteral("this thread was held %1 ms between two restarts, as long as "
-                                                           "the %2 ms interval")
-                                                .arg(now - restarted)
-                                                .arg(interval));
+                    const QString what = QStringLiteral("expired %1 ms after its last restart (interval %2 ms) while "
+                                                        "this thread stalled %3 ms (margin %4 ms)")
+                                             .arg(now - restarted)
+                                             .arg(interval)
+                                             .arg(stalls.longestMs())
+                                             .arg(interval - 2 * every);
+                    QVERIFY2(now - restarted >= interval && stalls.stalledPast(interval - 2 * every), qPrintable(what));
+                    vt::test::excuseAttempt(what);
                     return;
                 }
                 if (at > due + 1) { // past its unprolonged expiry, and running

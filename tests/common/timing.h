@@ -1,11 +1,13 @@
 // Timing checks that hold on a loaded machine. A check whose verdict rests on
-// how much time passed measures that time itself. When the machine stalled
-// longer than the check's margin, so that the outcome proves nothing either
-// way, the attempt counts for nothing and runs again; each such attempt is
-// printed with the measure that excused it, and when every attempt was
-// stalled, the check is reported as skipped with that reason, never as
-// passed. What a stall can never excuse (a timer that expires before its
-// time) fails at once.
+// how much time passed measures that time itself. An attempt counts for
+// nothing only on a measure the program cannot move: a stall of a thread the
+// machine kept from running (the simulated unit's, the relay's, the test's),
+// the line's own lateness. The program's own time (how long it took to read,
+// to answer, to give up) never excuses: where that is what the check is
+// about, a failure past the bound is a failure. Each attempt that counts for
+// nothing is printed with the measure that excused it; an attempt that gives
+// no measure fails the test, and when every attempt was excused the check is
+// reported as skipped with the last measure, never as passed.
 #pragma once
 
 #include <QCoreApplication>
@@ -56,9 +58,11 @@ inline void excuseAttempt(const QString &measure) { attemptExcuse() = measure; }
 // Runs `attempt` until one comes to a verdict: the attempt sets its flag once
 // the times it measured let it check what it set out to check. A failed check
 // inside an attempt ends the test function at once. Every attempt that comes
-// to no verdict is printed with its excuse. When no attempt came to a verdict
-// the test function is marked skipped; what it does after this call (putting
-// back what it set) still runs.
+// to no verdict is printed with its excuse; one that names no excuse is a
+// failure (nothing shows that the machine, not the program, kept it from a
+// verdict). When every attempt was excused the test function is marked
+// skipped; what it does after this call (putting back what it set) still
+// runs.
 // `between` runs before every attempt after the first (to put the case back
 // as it was at the start).
 inline void untilConclusive(const std::function<void(bool &conclusive)> &attempt, int tries = 20,
@@ -73,8 +77,15 @@ inline void untilConclusive(const std::function<void(bool &conclusive)> &attempt
         attempt(conclusive);
         if (conclusive || QTest::currentTestFailed())
             return;
-        last = attemptExcuse().isEmpty() ? QStringLiteral("no verdict, and the attempt gave no measure")
-                                         : attemptExcuse();
+        if (attemptExcuse().isEmpty()) {
+            QTest::qFail(qPrintable(QStringLiteral("Attempt %1 of %2 came to no verdict and named no measure that "
+                                                   "excuses it")
+                                        .arg(i + 1)
+                                        .arg(tries)),
+                         __FILE__, __LINE__);
+            return;
+        }
+        last = attemptExcuse();
         qInfo("Attempt %d of %d counts for nothing: %s", i + 1, tries, qPrintable(last));
     }
     QSKIP(qPrintable(QStringLiteral("No attempt came to a verdict: the machine was too busy to check this timing "

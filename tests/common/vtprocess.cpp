@@ -1,10 +1,13 @@
 #include "common/vtprocess.h"
+#include "common/childends.h"
 #include "vt_paths.h"
 
 #include "platform/settings.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+
+#include <csignal>
 
 namespace vttest {
 
@@ -69,12 +72,15 @@ VtProcess::VtProcess() : env_(QProcessEnvironment::systemEnvironment())
     env_.insert(QStringLiteral("VANTRELL_READY"), readyFile_);
     proc_.setProcessChannelMode(QProcess::SeparateChannels);
     proc_.setStandardOutputFile(QProcess::nullDevice());
+    // Killed outright should the test end first (its function timed out).
+    endsWithTest(proc_, SIGKILL);
 }
 
 VtProcess::~VtProcess()
 {
     if (running())
         stop();
+    endGroup(proc_, SIGKILL);
 }
 
 void VtProcess::setAnswers(const QStringList &lines)
@@ -148,6 +154,7 @@ void VtProcess::stop()
         return;
     proc_.kill();
     proc_.waitForFinished(kWaitMs);
+    endGroup(proc_, SIGKILL);
 }
 
 void VtProcess::terminate()
@@ -157,6 +164,7 @@ void VtProcess::terminate()
     proc_.terminate();
     if (!proc_.waitForFinished(kWaitMs))
         stop();
+    endGroup(proc_, SIGKILL);
 }
 
 QString VtProcess::startedAs() const

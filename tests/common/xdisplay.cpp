@@ -1,5 +1,6 @@
 #include "common/xdisplay.h"
 
+#include "common/childends.h"
 #include "common/vtprocess.h"
 
 #include <QDeadlineTimer>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 
 namespace vttest {
 
@@ -20,12 +22,20 @@ QString XDisplay::start()
         return QStringLiteral("Xvfb, openbox and xdotool are needed to give the real program keys");
     }
     const QDeadlineTimer until(kComeUpMs);
+    // Ended with a signal they handle (the server takes its socket with it),
+    // also when the test is killed or aborted first.
+    endsWithTest(server, SIGTERM);
+    endsWithTest(wm, SIGTERM);
     // The server picks a free display and names it on the descriptor given.
     // Without auto-repeat: on a busy machine a key's release can come late
-    // enough for a held key to repeat, typing "pppp" for one "p".
+    // enough for a held key to repeat, typing "pppp" for one "p". Without
+    // resets: a server that resets when its last client leaves closes a
+    // client that is connecting at that moment, so the window manager,
+    // connecting just as a first look at the screen leaves, would find no
+    // display.
     server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp"), QStringLiteral("-r")});
+                        QStringLiteral("tcp"), QStringLiteral("-r"), QStringLiteral("-noreset")});
     if (!server.waitForStarted(-1))
         return QStringLiteral("Xvfb did not start: ") + server.errorString();
     while (!server.canReadLine()) {
@@ -69,6 +79,7 @@ QString XDisplay::start()
 bool XDisplay::xdotool(const QStringList &args, QString *out, int ms)
 {
     QProcess p;
+    endsWithTest(p, SIGKILL);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     p.setProcessEnvironment(env);
@@ -178,6 +189,8 @@ XDisplay::~XDisplay()
             p->waitForFinished(5000);
         }
     }
+    endGroup(wm, SIGKILL);
+    endGroup(server, SIGKILL);
 }
 
 void XDisplay::showHere(VtProcess &copy) const

@@ -1,5 +1,7 @@
 #include "common/xserver.h"
 
+#include "common/childends.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <memory>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -27,8 +30,12 @@ namespace {
 // up; one that ends first is seen at once.
 constexpr int kComeUpMs = 180000;
 
+// The descriptor a started program finds `keepFd` on.
+constexpr int kKeptFd = 3;
+
 // Starts a program with its output discarded; it ends with this process.
-pid_t spawn(const QString &program, const QStringList &args)
+// `keepFd`, when given, is passed on to it as descriptor 3.
+pid_t spawn(const QString &program, const QStringList &args, int keepFd = -1)
 {
     std::vector<QByteArray> store;
     store.push_back(program.toLocal8Bit());
@@ -38,17 +45,30 @@ pid_t spawn(const QString &program, const QStringList &args)
     for (QByteArray &b : store)
         argv.push_back(b.data());
     argv.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // A signal it handles (the server takes its socket and lock with it)
+        // when the test ends first, however it ends.
+        endWithTest(parent, SIGTERM);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);
         }
+        if (keepFd >= 0) {
+            if (keepFd != kKeptFd)
+                dup2(keepFd, kKeptFd);
+            fcntl(kKeptFd, F_SETFD, 0);
+        }
         execv(argv[0], argv.data());
         _exit(127);
+    }
+    if (pid > 0) {
+        // Its group from the start, whichever of the two calls comes first.
+        setpgid(pid, pid);
+        ownGroup(pid, SIGTERM);
     }
     return pid;
 }
@@ -56,7 +76,10 @@ pid_t spawn(const QString &program, const QStringList &args)
 bool ended(pid_t pid)
 {
     int status = 0;
-    return waitpid(pid, &status, WNOHANG) == pid;
+    if (waitpid(pid, &status, WNOHANG) != pid)
+        return false;
+    groupEnded(pid);
+    return true;
 }
 
 void finish(pid_t &pid)
@@ -66,6 +89,8 @@ void finish(pid_t &pid)
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
+    kill(-pid, SIGKILL);
+    groupEnded(pid);
     pid = 0;
 }
 
@@ -91,50 +116,58 @@ bool XServer::start(int width, int height)
         missing_ = true;
         return false;
     }
-    // Displays far from the ones people pick by hand, spread by process so
-    // that tests running side by side rarely try the same one; a display in
-    // use makes Xvfb end at once, and the next one is tried.
-    const int first = 200 + int(getpid() % 500);
-    for (int n = first; n < first + 40; ++n) {
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        if (QFileInfo::exists(socket) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            continue;
-        pid_t pid = spawn(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                 QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
-                                 QStringLiteral("tcp")});
-        if (pid <= 0)
-            break;
-        const QDeadlineTimer deadline(kComeUpMs);
-        bool up = false, gone = false;
-        while (!deadline.hasExpired()) {
-            if (ended(pid)) {
-                gone = true;
-                break;
-            }
-            if (QFileInfo::exists(socket)) {
-                up = true;
-                break;
-            }
-            usleep(20000);
-        }
-        if (!up) {
-            if (!gone)
-                finish(pid);
-            continue;
-        }
-        xvfb_ = pid;
-        display_ = QStringLiteral(":%1").arg(n);
-        qputenv("DISPLAY", display_.toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        // The private session has no message bus: without this Qt's X platform
-        // would try to reach one (a person's own desktop, or a bus started on
-        // the fly that is never ended), and libdbus keeps memory from a failed
-        // try that the leak checker reports.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-        return true;
+    // The server picks a free display itself and names it on the descriptor
+    // given, once it takes clients: no number is guessed here, so no server
+    // of another test, started beside this one, is ever raced for its
+    // number or has its socket or lock taken. Without resets: a server that
+    // resets when its last client leaves closes a client that is connecting
+    // at that moment (the window manager, while a first look has just
+    // left), which then finds no display.
+    int named[2];
+    if (pipe2(named, O_CLOEXEC) != 0) {
+        why_ = QStringLiteral("no pipe for Xvfb to name its display on");
+        return false;
     }
-    why_ = QStringLiteral("Xvfb did not come up on a free display");
-    return false;
+    const pid_t pid = spawn(xvfb,
+                            {QStringLiteral("-displayfd"), QString::number(kKeptFd), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(width).arg(height),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                            named[1]);
+    close(named[1]);
+    QByteArray number;
+    bool gone = pid <= 0, reaped = false;
+    for (const QDeadlineTimer deadline(kComeUpMs); !gone && !number.endsWith('\n') && !deadline.hasExpired();) {
+        pollfd in{named[0], POLLIN, 0};
+        if (poll(&in, 1, 100) > 0) {
+            char buf[32];
+            const ssize_t n = read(named[0], buf, sizeof buf);
+            if (n > 0)
+                number.append(buf, size_t(n));
+            else if (n == 0)
+                gone = true; // closed without a name: it is ending
+        }
+        if (ended(pid))
+            gone = reaped = true;
+    }
+    close(named[0]);
+    const QByteArray n = number.trimmed();
+    if (gone || n.isEmpty()) {
+        pid_t left = reaped ? 0 : pid;
+        finish(left);
+        why_ = gone ? QStringLiteral("Xvfb ended before it named its display")
+                    : QStringLiteral("Xvfb named no display in %1 s").arg(kComeUpMs / 1000);
+        return false;
+    }
+    xvfb_ = pid;
+    display_ = u':' + QString::fromLatin1(n);
+    qputenv("DISPLAY", display_.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // The private session has no message bus: without this Qt's X platform
+    // would try to reach one (a person's own desktop, or a bus started on the
+    // fly that is never ended), and libdbus keeps memory from a failed try
+    // that the leak checker reports.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    return true;
 }
 
 bool XServer::startWindowManager()

@@ -32,7 +32,7 @@ public:
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
 
-    // Starts Xvfb at 1280 x 800 on the first free display it finds and points
+    // Starts Xvfb at 1280 x 800 on a free display it picks itself and points
     // this process's DISPLAY and QT_QPA_PLATFORM at it (and leaves it without
     // a session message bus). False, with why(), when there is none; the
     // environment is then left as it was.
@@ -43,6 +43,7 @@ public:
     bool startWindowManager();
 
     bool running() const { return xvfb_ > 0; }
+    pid_t xvfbPid() const { return xvfb_; }
     bool managed() const { return wm_ > 0; }
     // The window manager's process, while it runs (a test may hold it up, as
     // a busy machine does).

@@ -2,11 +2,15 @@
 // reaches a test function, its init() or its cleanup() fails that function
 // alone, with what the exception says, and the functions after it still run.
 // Seen from outside, on a program whose functions throw (harness_throws).
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include "platform/errors.h"
+
+#include <csignal>
 
 class TestHarness : public QObject {
     Q_OBJECT
@@ -89,6 +93,58 @@ private slots:
         QVERIFY2(p.waitForFinished(120000), "the program whose functions throw did not end");
         QVERIFY(p.readAll().contains("PASS   : HarnessThrows::throwsInOneRow(after)"));
         QCOMPARE(p.exitCode(), 0);
+    }
+
+    // A test that ends leaves nothing it started running, however it ends:
+    // QtTest's watchdog aborting it when a function runs out of time, or
+    // ctest killing it outright when the whole program does.
+    void endedTestLeavesNothingRunning_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("function timed out") << QStringLiteral("timeout");
+        QTest::newRow("killed outright") << QStringLiteral("kill");
+    }
+    void endedTestLeavesNothingRunning()
+    {
+        QFETCH(QString, how);
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HARNESS_LEAVES"), how);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VT_HARNESS_LEAVES), {});
+        QByteArray out;
+        QList<qint64> pids;
+        for (QDeadlineTimer until(300000); pids.isEmpty() && !until.hasExpired();) {
+            p.waitForReadyRead(1000);
+            out += p.readAll();
+            if (out.contains("SKIP   :"))
+                QSKIP("Xvfb, openbox or xdotool is not installed");
+            const qsizetype at = out.indexOf("started: ");
+            const qsizetype end = out.indexOf('\n', at);
+            if (at >= 0 && end > at)
+                for (const QByteArray &n : out.mid(at + 9, end - at - 9).split(' '))
+                    pids.append(n.toLongLong());
+            QVERIFY2(p.state() == QProcess::Running || !pids.isEmpty(), out.constData());
+        }
+        QCOMPARE(pids.size(), 4);
+        if (how == QLatin1String("kill"))
+            ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY2(p.waitForFinished(120000), "the hanging test did not end");
+        // What it started goes with it; ending by a signal they handle takes
+        // the servers a moment.
+        const auto runs = [](qint64 pid) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            // A zombie has ended; its state is the field after the name.
+            const QByteArray s = stat.readAll();
+            return s.mid(s.lastIndexOf(')') + 2, 1) != "Z";
+        };
+        for (qint64 pid : pids) {
+            QVERIFY(pid > 0);
+            QTRY_VERIFY2_WITH_TIMEOUT(!runs(pid), qPrintable(QStringLiteral("process %1 still runs").arg(pid)), 60000);
+        }
     }
 };
 

@@ -99,12 +99,16 @@ public:
         if (notify_ < 0 || ::inotify_add_watch(notify_, lock_.constData(), IN_OPEN) < 0 || ::pipe(stop_) != 0)
             return;
         thread_ = std::thread([this] {
+            tid_.store(::gettid());
             pollfd watch[2] = {{notify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
             while (::poll(watch, 2, -1) < 0 && errno == EINTR) {
             }
             if (watch[0].revents & POLLIN && ::unlink(lock_.constData()) == 0)
                 removed_ = true;
         });
+        while (!tid_.load())
+            std::this_thread::yield();
+        stalls_.emplace(tid_.load());
     }
     LockTakenAway(const LockTakenAway &) = delete;
     LockTakenAway &operator=(const LockTakenAway &) = delete;
@@ -124,13 +128,18 @@ public:
         }
         return removed_;
     }
+    // The longest stretch the machine kept the remover from running: as long
+    // as that, the lock may have stayed after the control first looked.
+    qint64 heldBackMs() const { return stalls_ ? stalls_->longestMs() : 0; }
 
 private:
     QByteArray lock_;
     int notify_ = -1;
     int stop_[2] = {-1, -1};
     std::atomic<bool> removed_ = false;
+    std::atomic<pid_t> tid_ = 0;
     std::thread thread_;
+    std::optional<vt::test::StallMeter> stalls_;
 };
 
 // How long a control waits for the program whose lock it found to open the
@@ -371,9 +380,11 @@ private slots:
         const QString lock = serialLockFile(dev);
         QVERIFY(!lock.isEmpty());
         const auto removeLock = qScopeGuard([&lock] { QFile::remove(lock); });
-        // A lock taken away that still kept the device counts only when the
-        // control came back before its wait on the lock could have run out:
-        // the lock may have gone too late for it.
+        // The lock goes the moment the control first looks into it, well
+        // within the control's wait; a lock taken away that still kept the
+        // device is a failure, however long the control took. Only the
+        // machine can make it go late: it held the remover, or the control's
+        // thread, from running for a good part of the wait.
         vt::test::untilConclusive(
             [&](bool &conclusive) {
                 vttest::PortHolder holder(dev, hasDevice ? vttest::PortHolder::Device : vttest::PortHolder::LockOnly);
@@ -392,14 +403,20 @@ private slots:
                 if (goesAway)
                     takenAway.emplace(lock);
                 CommControl c;
-                QElapsedTimer took;
-                took.start();
+                const vt::test::StallMeter controlStalls;
                 const int rc = errorOf([&] { c.setPortOpen(true); });
                 if (goesAway) {
-                    const bool lateToTell = took.elapsed() >= kLockSettleMs;
                     QVERIFY2(takenAway->stop(), "the control never looked into the lock");
-                    if (rc != 0 && lateToTell)
+                    constexpr qint64 margin = kLockSettleMs / 4;
+                    if (rc != 0 && (takenAway->heldBackMs() >= margin || controlStalls.stalledPast(margin))) {
+                        vt::test::excuseAttempt(QStringLiteral("the device was refused while the machine held the lock's "
+                                                               "remover %1 ms and the control's thread %2 ms (margin "
+                                                               "%3 ms)")
+                                                    .arg(takenAway->heldBackMs())
+                                                    .arg(controlStalls.longestMs())
+                                                    .arg(margin));
                         return;
+                    }
                 }
                 conclusive = true;
                 QCOMPARE(rc, opens ? 0 : 8005);

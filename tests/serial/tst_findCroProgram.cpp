@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
+#include "common/childends.h"
 #include "common/vtprocess.h"
 #include "platform/settings.h"
 
@@ -21,6 +24,7 @@ struct SimProcess {
     bool start(const QStringList &args, const QString &logFile)
     {
         log = logFile;
+        vttest::endsWithTest(proc, SIGKILL);
         proc.start(qEnvironmentVariable("VANTRELL_SIM_BIN"), args + QStringList{QStringLiteral("--log"), logFile});
         if (!proc.waitForReadyRead(10000))
             return false;

@@ -461,15 +461,18 @@ private slots:
         QCOMPARE(croReply, QString());
         croWaiting = true;
         // The reply, early in the probe's quiet gap, starts the gap afresh: it
-        // runs past the moment it would have ended. A stall of this thread may
-        // let it end fairly (a whole gap after the text was sent, or before
-        // the text came): then the attempt starts over.
+        // runs past the moment it would have ended. How soon the reply is
+        // taken in is the program's own time and excuses nothing; only the
+        // machine holding this thread back for a good part of the gap may let
+        // the gap end fairly (before the reply is read, or a whole gap after
+        // it): then the attempt starts over.
         constexpr int gap = 150;
         const QString reply = QStringLiteral("PULSIDAR CO\r\nDAT>");
         TimerCtl &t = lnkTmr().tmrCom2Sho;
         untilConclusive([&](bool &conclusive) {
             croReply.clear();
             croRxCnt = croRxCnt2 = 0;
+            const vt::test::StallMeter stalls;
             QElapsedTimer clock;
             clock.start();
             strCom2Sho(gap);
@@ -486,12 +489,14 @@ private slots:
             const bool runs = oneShotRuns(t);
             const qint64 now = clock.elapsed();
             if (!runs) {
-                QVERIFY2(arrived >= gap || now - sent >= gap, "the reply did not start the quiet gap afresh");
-                vt::test::excuseAttempt(QStringLiteral("the reply was taken in %1 ms and looked at %2 ms after it was "
-                                                       "sent, past the %3 ms gap")
-                                            .arg(arrived)
-                                            .arg(now - sent)
-                                            .arg(gap));
+                const QString what = QStringLiteral("the quiet gap ended: the reply was seen %1 ms into it and looked at "
+                                                    "%2 ms after it was sent; this thread stalled %3 ms (margin %4 ms)")
+                                         .arg(arrived)
+                                         .arg(now - sent)
+                                         .arg(stalls.longestMs())
+                                         .arg(gap / 4);
+                QVERIFY2(stalls.stalledPast(gap / 4), qPrintable(what));
+                vt::test::excuseAttempt(what);
                 return;
             }
             conclusive = true;

@@ -187,8 +187,9 @@ private slots:
         untilConclusive([this](bool &conclusive) {
             // Every attempt starts as the first: no tail gap left running.
             stpLinkTimers();
-            QVERIFY(other.startTalk("talk ", 300, 10));
             const qint64 startAt = other.msNow();
+            QVERIFY(other.startTalk("talk ", 300, 10));
+            const vt::test::StallMeter programStalls;
             // Without the bound the second exchange would wait for ever for the
             // first one's tail gap, which the talk keeps restarting.
             const int first = croWaitMen(QStringLiteral("Z"), 125);
@@ -199,6 +200,16 @@ private slots:
             // the second, or the attempt proves nothing.
             if (const QString pause = sim::Kt4Sim::talkPause(w, startAt, doneAt, tailGapMs); !pause.isEmpty()) {
                 excuseAttempt(pause);
+                return;
+            }
+            // The exchanges outlasted the talk: only the machine holding
+            // this thread back excuses that.
+            if (w.last().before < doneAt && programStalls.stalledPast(tailGapMs)) {
+                excuseAttempt(QStringLiteral("the exchanges took %1 ms, past the talk, while this thread stalled "
+                                             "%2 ms (margin %3 ms)")
+                                  .arg(doneAt - startAt)
+                                  .arg(programStalls.longestMs())
+                                  .arg(tailGapMs));
                 return;
             }
             QCOMPARE(first, int(probeWholeTime));

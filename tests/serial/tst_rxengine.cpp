@@ -287,11 +287,13 @@ private slots:
     {
         LinkTimers &t = lnkTmr();
         // A header line before the gap has passed keeps both timers running
-        // past the moment they would have expired without it. A stall of this
-        // thread may let them expire fairly (a whole gap after the line): then
-        // the attempt starts over.
+        // past the moment they would have expired without it. Only the
+        // machine holding this thread back for a good part of the gap may let
+        // them expire fairly (before the line is fed, or a whole gap after
+        // it): then the attempt starts over.
         constexpr int gap = 150;
         untilConclusive([&t, this](bool &conclusive) {
+            const vt::test::StallMeter stalls;
             QElapsedTimer clock;
             clock.start();
             strCrxHed(QStringLiteral("MMR:"), gap);
@@ -300,11 +302,14 @@ private slots:
             runEventsUntil(clock, gap / 2);
             const qint64 fed = clock.elapsed();
             if (!oneShotRuns(t.tmrCrxHed) || !oneShotRuns(t.tmrCrxShrt)) {
-                QVERIFY(clock.elapsed() >= gap);
-                vt::test::excuseAttempt(QStringLiteral("this thread came back %1 ms after the watches began, past their "
-                                                       "%2 ms, before the text could be fed")
-                                            .arg(clock.elapsed())
-                                            .arg(gap));
+                const QString what = QStringLiteral("the watches ended before the text was fed, %1 ms after they began "
+                                                    "(%2 ms); this thread stalled %3 ms (margin %4 ms)")
+                                         .arg(clock.elapsed())
+                                         .arg(gap)
+                                         .arg(stalls.longestMs())
+                                         .arg(gap / 4);
+                QVERIFY2(clock.elapsed() >= gap && stalls.stalledPast(gap / 4), qPrintable(what));
+                vt::test::excuseAttempt(what);
                 return;
             }
             feed(QStringLiteral("MMR:01:02:003 301.2 f/s\r"));
@@ -312,11 +317,15 @@ private slots:
             const bool header = oneShotRuns(t.tmrCrxHed), quiet = oneShotRuns(t.tmrCrxShrt);
             const qint64 now = clock.elapsed();
             if (!header || !quiet) {
-                QVERIFY2(now - fed >= gap, header ? "the quiet gap was not prolonged" : "the header watch was not prolonged");
-                vt::test::excuseAttempt(QStringLiteral("this thread looked %1 ms after the text was fed, past the %2 ms "
-                                                       "the watches had left")
-                                            .arg(now - fed)
-                                            .arg(gap));
+                const QString what = QStringLiteral("%1 ended; this thread looked %2 ms after the text was fed (the "
+                                                    "watches had %3 ms left) and stalled %4 ms (margin %5 ms)")
+                                         .arg(header ? QStringLiteral("the quiet gap") : QStringLiteral("the header watch"))
+                                         .arg(now - fed)
+                                         .arg(gap)
+                                         .arg(stalls.longestMs())
+                                         .arg(gap / 4);
+                QVERIFY2(now - fed >= gap && stalls.stalledPast(gap / 4), qPrintable(what));
+                vt::test::excuseAttempt(what);
                 return;
             }
             conclusive = true;

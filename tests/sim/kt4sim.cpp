@@ -621,15 +621,18 @@ QString Kt4Sim::talkPause(const QVector<Write> &w, qint64 fromMs, qint64 toMs, i
     if (w.isEmpty())
         return QStringLiteral("the talk wrote nothing");
     if (w.first().after >= fromMs + gapMs)
-        return QStringLiteral("the talk's first write ended %1 ms after the start").arg(w.first().after - fromMs) + held;
-    if (w.last().before <= toMs)
-        return QStringLiteral("the talk ended before the stretch did");
+        return QStringLiteral("the talk's first write ended %1 ms after it was asked for").arg(w.first().after - fromMs)
+               + held;
+    // From the end of one write to the start of the next the thread only
+    // sleeps until the next is due: a stretch as long as the gap is the
+    // machine keeping it. Time spent inside a write is not counted: a write
+    // waits only while the program leaves the line's buffer full.
     for (qsizetype i = 1; i < w.size(); ++i) {
-        const bool within = w[i].after > fromMs && w[i - 1].before < toMs;
-        if (within && w[i].after - w[i - 1].before >= gapMs)
+        const bool within = w[i].before > fromMs && w[i - 1].after < toMs;
+        if (within && w[i].before - w[i - 1].after >= gapMs)
             return QStringLiteral("the talk paused %1 ms, %2 ms into the stretch")
-                       .arg(w[i].after - w[i - 1].before)
-                       .arg(qMax<qint64>(0, w[i - 1].before - fromMs))
+                       .arg(w[i].before - w[i - 1].after)
+                       .arg(qMax<qint64>(0, w[i - 1].after - fromMs))
                    + held;
     }
     return {};

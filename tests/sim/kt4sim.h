@@ -250,11 +250,15 @@ public:
     };
     bool startTalk(const QByteArray &bytes, int count, int everyMs);
     QVector<Write> finishTalk();
-    // Empty when talk kept the line from going quiet for `gapMs` anywhere
-    // from `fromMs` to `toMs` (on msNow()'s clock): a write done within the
-    // gap after the start, one begun after the end, and no two writes between
-    // them further apart; else where and how long the talk paused, in words.
-    // Pauses outside that stretch do not count.
+    // Empty unless the talking thread itself fell behind by `gapMs` between
+    // `fromMs` and `toMs` (on msNow()'s clock); else where and how long, in
+    // words. It measures that thread only: its first write done as long as
+    // the gap after `fromMs`, or as long a stretch between the end of one
+    // write and the start of the next. `fromMs` must be a moment the test
+    // sets before it asks for the talk, never one the program's work decides
+    // (the arrival of a key it sent, the end of its wait): the program's own
+    // time never excuses an attempt. A talk that ended before `toMs` is no
+    // excuse either; a write the program did not read in time is its own.
     static QString talkPause(const QVector<Write> &w, qint64 fromMs, qint64 toMs, int gapMs);
     // The time on the clock of receiveLog() and finishTalk().
     qint64 msNow() const;

@@ -3,6 +3,7 @@
 // the lock on and off, the histories across runs, the window's panels and
 // questions, the Search menu, and Replace All on a large CFile.
 #include <cmath>
+#include <ctime>
 
 #include <QAction>
 #include <QCheckBox>
@@ -95,6 +96,14 @@ void unloadIfLoaded()
 }
 
 } // namespace
+
+// The processor time this process has spent so far, in microseconds.
+static qint64 processCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
 
 class TestFind : public QObject {
     Q_OBJECT
@@ -764,35 +773,31 @@ private slots:
                 return qint64(-1);
             f->mdiFindReplace();
             f->cboText[1]->setEditText(QStringLiteral("hit"));
-            QElapsedTimer clock;
-            clock.start();
+            // The processor time the program spent, not the time that
+            // passed: a busy machine stretches the one, never the other.
+            const qint64 before = processCpuUs();
             f->cmdReplaceAll->click();
-            const qint64 ms = clock.elapsed();
+            const qint64 us = processCpuUs() - before;
             if (FindState.ReplCount != occurrences || box()->Text().contains(QStringLiteral("TARGET")))
                 return qint64(-1);
             f->cmdCancel->click();
-            return ms;
+            return us;
         };
         const QString large = cfileText(10000);
         QVERIFY(large.size() > 5000000);
-        vt::test::untilConclusive([&](bool &conclusive) {
-            qint64 small = std::numeric_limits<qint64>::max();
-            for (int i = 0; i < 3; ++i) {
-                const qint64 ms = replaceAll(100);
-                QVERIFY(ms >= 0);
-                small = std::min(small, ms);
-            }
-            const qint64 big = replaceAll(10000);
-            QVERIFY(big >= 0);
-            qInfo("Replace All: 100 in %lld ms, 10000 in %lld ms", small, big);
-            // One pass grows with the text, a hundredfold here; a rebuild per
-            // occurrence would grow ten-thousandfold.
-            if (big <= 1000 * std::max<qint64>(small, 1)) {
-                conclusive = true;
-                return;
-            }
-            QVERIFY2(big < 120000, "Replace All on 5 MB took minutes");
-        }, 3);
+        qint64 small = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            const qint64 us = replaceAll(100);
+            QVERIFY(us >= 0);
+            small = std::min(small, us);
+        }
+        const qint64 big = replaceAll(10000);
+        QVERIFY(big >= 0);
+        qInfo("Replace All: 100 in %lld us, 10000 in %lld us of processor time", small, big);
+        // One pass grows with the text, a hundredfold here; a rebuild per
+        // occurrence would grow ten-thousandfold.
+        QVERIFY2(big <= 1000 * std::max<qint64>(small, 1000),
+                 qPrintable(QStringLiteral("10000 occurrences took %1 times as long as 100").arg(big / std::max<qint64>(small, 1))));
     }
 };
 
