@@ -19,6 +19,7 @@
 #include "platform/progfolder.h"
 #include "platform/rtfreader.h"
 #include "platform/settings.h"
+#include "sim/kt4sim.h"
 
 using namespace vttest;
 
@@ -301,6 +302,75 @@ private slots:
         QVERIFY2(!waitFor(copy, [&] { return bus.enabled(toNew) && bus.enabled(toOpen) ? toNew : QString(); }).isEmpty(),
                  qPrintable(why(copy)));
         endsCleanly(copy);
+    }
+
+    // SIGTERM in the middle of a download's dump into a new CFile: what came
+    // of the dump is in that CFile's recovery copy, marked incomplete because
+    // the program was ended, not because the unit stopped sending.
+    void signalInTheMiddleOfADownload()
+    {
+        XDisplay x;
+        const QString down = x.start();
+        if (x.missing)
+            QSKIP(qPrintable(down));
+        QVERIFY2(down.isEmpty(), qPrintable(down));
+        AccessBus bus;
+        const QString busDown = bus.start();
+        if (bus.missing)
+            QSKIP(qPrintable(busDown));
+        QVERIFY2(busDown.isEmpty(), qPrintable(busDown));
+        const QString recovered = vt::programFolder() + QStringLiteral("/recovered");
+        QDir(recovered).removeRecursively();
+        plainStart();
+        vt::SaveSetting(kApp, QStringLiteral("frmComSet"), QStringLiteral("AutoConnect"), QStringLiteral("True"));
+        vt::sim::Kt4Sim sim;
+        QVERIFY(sim.start());
+        VtProcess copy;
+        copy.setEnv(QStringLiteral("VANTRELL_COM1"), sim.portName());
+        x.showHere(copy);
+        bus.serve(copy);
+        copy.start();
+        QVERIFY2(copy.waitStarted(), qPrintable(why(copy)));
+        QVERIFY(sim.waitForPeer(true));
+        const QString app = bus.app(copy.pid());
+        QVERIFY2(!app.isEmpty(), qPrintable(why(copy) + bus.error()));
+        const QString frame = window(bus, app, kApp + u' ');
+        QVERIFY2(!frame.isEmpty(), qPrintable(why(copy)));
+        const QString keypad = bus.find(frame, {QStringLiteral("Keypad")});
+        if (!bus.enabled(keypad)) {
+            QVERIFY(bus.doAction(bus.find(frame, {QStringLiteral("Interface"), QStringLiteral("More")}), QStringLiteral("Press")));
+            QVERIFY2(!waitFor(copy, [&] { return bus.enabled(keypad) ? keypad : QString(); }).isEmpty(), qPrintable(why(copy)));
+        }
+        QVERIFY(bus.doAction(keypad, QStringLiteral("Toggle")));
+        const QString panel = waitFor(copy, [&] { return window(bus, app, QStringLiteral("zOvu")); });
+        QVERIFY2(!panel.isEmpty(), qPrintable(why(copy)));
+        QVERIFY(bus.doAction(bus.find(panel, {QStringLiteral("Download")}, QStringLiteral("push button")), QStringLiteral("Press")));
+        const QString toCFile = waitFor(copy, [&] {
+            return bus.find(panel, {QStringLiteral("Download"), QStringLiteral("CFile")}, QStringLiteral("radio button"));
+        });
+        QVERIFY2(bus.doAction(toCFile, QStringLiteral("Toggle")), qPrintable(bus.error()));
+
+        // A whole eDisk, paced as the line paces it, takes a while.
+        sim.options().pacing = true;
+        for (int f = 1; f <= 10; ++f)
+            for (int st = 1; st <= 10; ++st)
+                sim.unit().shots(f, st) = QVector<vt::sim::StoredShot>(8, {300.0, 70.0, false});
+        const QString start = bus.find(panel, {QStringLiteral("Download"), QStringLiteral("Download")}, QStringLiteral("push button"));
+        QVERIFY(bus.doAction(start, QStringLiteral("Press")));
+        QVERIFY2(sim.waitForSent(QByteArray("MMR:01:02"), AccessBus::kWaitMs), qPrintable(why(copy)));
+        endsCleanly(copy);
+
+        QString kept;
+        for (const QString &name : QDir(recovered).entryList({QStringLiteral("*.rtf")}, QDir::Files)) {
+            QFile f(recovered + u'/' + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = vt::rtf::readRtf(f.readAll()).document.plainText();
+            if (text.contains(QLatin1String("MMR:")))
+                kept = text;
+        }
+        QVERIFY2(kept.contains(QLatin1String("REM: Download incomplete - the program was ended before the end of the dump.")),
+                 qPrintable(kept.right(500)));
+        QVERIFY2(!kept.contains(QLatin1String("stopped sending")), qPrintable(kept.right(500)));
     }
 };
 
