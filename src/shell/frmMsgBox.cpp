@@ -6,6 +6,7 @@
 #include "platform/waiting.h"
 #include "shell/frmMDI.h"
 #include "shell/modApi.h"
+#include "shell/modQuitSig.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -137,7 +138,7 @@ void frmMsgBox::closeEvent(QCloseEvent *e)
     // nobody left to answer, the box answers as Cancel does (OK where that is
     // its one button), which keeps the CFile with its changes, already in
     // their recovery copy, and lets the program end.
-    if (!isUnloading() && answers::scripted() && isVisible())
+    if (!isUnloading() && endedBySignal() && isVisible())
         (cmdCancel->isVisibleTo(this) ? cmdCancel : cmdOk)->click();
     if (isUnloading() || !isVisible())
         e->accept();
