@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/prctl.h>
 
 namespace vttest {
 
@@ -77,6 +78,9 @@ QString AccessBus::start()
     env.remove(QStringLiteral("DISPLAY"));
     daemon_.setProcessEnvironment(env);
     daemon_.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test ended hard (its time ran out) leaves no bus behind: the bus
+    // ends with the test, and the accessibility bus's launcher with it.
+    daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     daemon_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!daemon_.waitForStarted(kWaitMs))
         return QStringLiteral("dbus-daemon did not start: ") + daemon_.errorString();
