@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -96,6 +97,8 @@ public:
         s.pressed = b->isDown();
         s.checkable = b->isCheckable();
         s.checked = b->isChecked();
+        if (const auto *box = qobject_cast<const QCheckBox *>(b); box && box->checkState() == Qt::PartiallyChecked)
+            s.checkStateMixed = true;
         if (const auto *pb = qobject_cast<const QPushButton *>(b))
             s.defaultButton = pb->isDefault();
         if (blocked(b))
