@@ -123,9 +123,9 @@ QStringList mainWindowControls(AccessBus &bus, const QString &frame)
     return out;
 }
 
-void endsCleanly(VtProcess &copy)
+void endsCleanly(VtProcess &copy, int signal = SIGTERM)
 {
-    ::kill(pid_t(copy.pid()), SIGTERM);
+    ::kill(pid_t(copy.pid()), signal);
     QVERIFY2(copy.waitFinished(), qPrintable(why(copy)));
     const QString errors = copy.errors();
     QCOMPARE(copy.exitCode(), 0);
@@ -190,12 +190,22 @@ private slots:
         endsCleanly(copy);
     }
 
-    // Text typed into CFile1, then File > Close through the bus: the CFile's
-    // own question comes up. Behind it the main window's menu items and
-    // toolbar buttons are out of reach; SIGTERM ends the program (it waited
-    // for the answer forever before) with the typed text in the recovery copy.
-    void sigtermAtTheQuestionOfACFile()
+    // Text typed into CFile1, then File > Close (or Exit) through the bus:
+    // the CFile's own question comes up. Behind it the main window's menu
+    // items and toolbar buttons are out of reach; SIGTERM or SIGINT ends the
+    // program (it waited for the answer forever before) with the typed text
+    // in the recovery copy.
+    void signalAtTheQuestionOfACFile_data()
     {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("SIGTERM at File > Close") << int(SIGTERM) << QStringLiteral("Close");
+        QTest::newRow("SIGINT at File > Exit") << int(SIGINT) << QStringLiteral("Exit");
+    }
+    void signalAtTheQuestionOfACFile()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, item);
         XDisplay x;
         const QString down = x.start();
         if (x.missing)
@@ -221,7 +231,7 @@ private slots:
         QVERIFY2(!frame.isEmpty(), qPrintable(why(copy)));
         QVERIFY2(x.keys(copy.pid(), {QStringLiteral("8"), QStringLiteral("1"), QStringLiteral("2")}), qPrintable(why(copy)));
 
-        const QString close = bus.find(frame, {QStringLiteral("File"), QStringLiteral("Close")});
+        const QString close = bus.find(frame, {QStringLiteral("File"), item});
         QVERIFY(bus.doAction(close, QStringLiteral("Press")));
         const QString box = waitFor(copy, [&] { return window(bus, app, QStringLiteral("Vantrell"), true); });
         QVERIFY2(!box.isEmpty(), qPrintable(why(copy)));
@@ -232,7 +242,7 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QVERIFY2(copy.running() && bus.showing(box), qPrintable(why(copy)));
 
-        endsCleanly(copy);
+        endsCleanly(copy, signal);
         const QStringList copies = QDir(recovered).entryList({QStringLiteral("CFile1 *.rtf")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         QFile f(recovered + u'/' + copies.first());
