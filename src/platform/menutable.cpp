@@ -1,5 +1,7 @@
 #include "platform/menutable.h"
 
+#include "platform/accessreach.h"
+
 #include <QAccessibleActionInterface>
 #include <QAccessibleEvent>
 #include <QAccessibleObject>
@@ -182,7 +184,9 @@ public:
         else if (auto *bar = qobject_cast<QMenuBar *>(w))
             s.focused = bar->activeAction() == a;
         s.hotTracked = w && w->style()->styleHint(QStyle::SH_Menu_MouseTracking, nullptr, w);
-        s.disabled = a->isSeparator() || !a->isEnabled();
+        // Behind a modal window (or in a window that takes no input) the
+        // item is out of the user's reach, and out of the tool's.
+        s.disabled = a->isSeparator() || !a->isEnabled() || accessreach::blocked(w);
         s.checkable = a->isCheckable();
         s.checked = a->isChecked();
         return s;
@@ -201,10 +205,19 @@ public:
     void doAction(const QString &name) override
     {
         QAction *a = item();
-        if (!a->isEnabled())
+        if (!a->isEnabled() || accessreach::blocked(owner()))
             return;
         if (name == pressAction()) {
-            a->trigger();
+            // From the event loop, as a click runs it, and only if the item is
+            // still in reach then: a command that asks a question would
+            // otherwise hold the tool's call until the question is answered.
+            QMetaObject::invokeMethod(
+                a,
+                [a] {
+                    if (a->isEnabled() && !accessreach::blocked(menuOf(a)))
+                        a->trigger();
+                },
+                Qt::QueuedConnection);
         } else if (name == showMenuAction()) {
             if (a->menu() && a->menu()->isVisible())
                 a->menu()->hide();

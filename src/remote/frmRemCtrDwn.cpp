@@ -18,6 +18,7 @@
 #include "serial/rxLineRoute.h"
 #include "shell/modBusy.h"
 #include "shell/modNeighbours.h"
+#include "shell/modQuitSig.h"
 #include "shell/modStartNbrs.h"
 #include "shell/modStatus.h"
 
@@ -207,17 +208,20 @@ void frmRemCtr::cmdDownload_Click()
     const bool partial = !whole && croDump.contains(QLatin1String("MMR:"));
     const bool keep = partial && destination == 1;
     const QString lostText = QStringLiteral("REM: Download incomplete - the link to the chronograph was lost.\r\n");
+    // The end of the session aborts the wait for the rest of the dump: the
+    // unit did not stop, the program was ended.
+    const bool ended = endedBySignal();
+    const QString cutText = ended ? QStringLiteral("REM: Download incomplete - the program was ended before the end of the dump.\r\n")
+                                  : QStringLiteral("REM: Download incomplete - the chronograph stopped sending before the "
+                                                   "end of the dump.\r\n");
     offWPrgrs();
     if (keep) {
         if (!target)
             target = createCFile();
         if (target) {
-            const bool ended = croDump.endsWith(u'\n') || croDump.endsWith(u'\r');
-            appendToCFile(target, croDump + (ended ? QString() : QStringLiteral("\r\n"))
-                                      + (lost ? lostText
-                                              : QStringLiteral("REM: Download incomplete - the chronograph stopped "
-                                                               "sending before the end of the dump.\r\n")));
-            if (!lost && lineRoute().dumpUnderWay())
+            const bool lineEnded = croDump.endsWith(u'\n') || croDump.endsWith(u'\r');
+            appendToCFile(target, croDump + (lineEnded ? QString() : QStringLiteral("\r\n")) + (lost ? lostText : cutText));
+            if (!lost && !ended && lineRoute().dumpUnderWay())
                 lineRoute().onDumpCut([target, lostText] {
                     if (target)
                         appendToCFile(target, lostText);
@@ -230,7 +234,9 @@ void frmRemCtr::cmdDownload_Click()
     if (lost)
         MsgBox(QStringLiteral("Download Failed") + QStringLiteral("\r\nThe link to the chronograph was lost.") + kept, style);
     else if (partial)
-        MsgBox(QStringLiteral("Download Failed") + QStringLiteral("\r\nThe chronograph stopped sending before the end of the dump.")
+        MsgBox(QStringLiteral("Download Failed")
+                   + (ended ? QStringLiteral("\r\nThe program was ended before the end of the dump.")
+                            : QStringLiteral("\r\nThe chronograph stopped sending before the end of the dump."))
                    + kept,
                style);
     else if (!whole)

@@ -3,12 +3,15 @@
 #include "platform/answers.h"
 #include "platform/conversions.h"
 #include "platform/errors.h"
+#include "platform/waiting.h"
 #include "shell/frmMDI.h"
 #include "shell/modApi.h"
+#include "shell/modQuitSig.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace vt {
@@ -101,13 +104,22 @@ void frmMsgBox::ask(const QString &message, const QString &title, bool okOnly)
                        : QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")};
     q.defaultAnswer = q.buttons.first(); // the first button in tab order has the focus
     QPushButton *focusButton = okOnly ? cmdOk : cmdYes;
+    // A button unloads the box, which goes once the wait has returned.
+    const QPointer<frmMsgBox> self(this);
+    bool shown = false;
     const QString answer = answers::ask(q, [&]() -> QString {
+        shown = true;
         setWindowModality(Qt::ApplicationModal);
         focusButton->setFocus();
-        exec(); // ends when a button unloads the box
+        // A wait as the program's other waits are, so that the end of the
+        // session knows a question is open and closes the program once the
+        // code that asked it has had the answer.
+        waiting::modal(this);
         return frmMDI::bYes ? QStringLiteral("Yes") : frmMDI::bNo ? QStringLiteral("No")
              : frmMDI::bCancel ? QStringLiteral("Cancel") : QStringLiteral("OK");
     });
+    if (shown || !self)
+        return;
     if (answers::scripted()) {
         QPushButton *b = okOnly ? cmdOk : cmdYes;
         if (!okOnly) {
@@ -122,8 +134,13 @@ void frmMsgBox::ask(const QString &message, const QString &title, bool okOnly)
 
 void frmMsgBox::closeEvent(QCloseEvent *e)
 {
-    // Only the buttons close this box.
-    if (isUnloading())
+    // Only the buttons close this box, but for the end of the session: with
+    // nobody left to answer, the box answers as Cancel does (OK where that is
+    // its one button), which keeps the CFile with its changes, already in
+    // their recovery copy, and lets the program end.
+    if (!isUnloading() && endedBySignal() && isVisible())
+        (cmdCancel->isVisibleTo(this) ? cmdCancel : cmdOk)->click();
+    if (isUnloading() || !isVisible())
         e->accept();
     else
         e->ignore();

@@ -317,8 +317,11 @@ void frmSplash::Startup()
     splash->raise();
     waiting::turn();
 
-    // The main windows, then their load procedures.
-    frmMDI *mdi = frmMDI::get();
+    // The main windows, then their load procedures. Held weakly: whatever
+    // ends the program while start-up waits (a question, the port scan, the
+    // notes window) may have closed the main window when the wait returns,
+    // and start-up then has nothing left to do.
+    const QPointer<frmMDI> mdi = frmMDI::get();
     nbrNotes().frmTip();
     QWidget *props = widgetOf(nbrSerial().frmProperties());
     nbrSerial().frmTerminal();
@@ -356,6 +359,8 @@ void frmSplash::Startup()
     // Port scan and chronograph detection.
     if (AutoDetect || ChronSelect > 0)
         scanPorts(props);
+    if (!mdi)
+        return;
 
     // The first CFile.
     nbrSerial().SetNorm();
@@ -363,6 +368,8 @@ void frmSplash::Startup()
     nbrSerial().PutCLogCaption(QString());
     nbrEditor().CreateNewCFile();
     lodUsrFile();
+    if (!mdi)
+        return;
     setRtfWrap();
     FirstFileCmd = true;
 
@@ -370,6 +377,8 @@ void frmSplash::Startup()
     // main window takes input.
     if (Val(GetSetting(AppTitle, QStringLiteral("frmVipNotes"), QStringLiteral("ShowVipNotes"), QStringLiteral("1"))) == 1)
         nbrNotes().seeXNots(20, 0, 0, 0, 1, 1);
+    if (!mdi)
+        return;
     mdi->setEnabled(true);
     updAllSta();
     // The first CFile was made while the main window took no input, so it

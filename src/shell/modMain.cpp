@@ -1,5 +1,6 @@
 #include "shell/modMain.h"
 
+#include "platform/accessreach.h"
 #include "platform/errors.h"
 #include "platform/appicon.h"
 #include "platform/forms.h"
@@ -95,6 +96,7 @@ int Main(QApplication &app)
 {
     useProgramIcon();
     installErrorReporter();
+    accessreach::install();
     screenfit::fitEveryWindow();
     // A signal before the main window is up is taken once it is, or ends the
     // program with a start-up that gives up by itself.

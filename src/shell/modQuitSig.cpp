@@ -113,6 +113,7 @@ namespace {
 // program was in a wait (a chronograph task waiting for the unit's answer,
 // a question), and the work after that wait still uses its windows.
 bool quitPending = false;
+bool signalled = false;
 int64_t quitAskedMs = 0;
 // Longest the close waits for the running work to unwind: every wait of the
 // program is bounded well within it once its task has been told to abort.
@@ -126,6 +127,7 @@ void quitBySignal()
     // its default, and a question or window waiting for the user now is
     // closed, so that the program can end.
     answers::setScripted(true);
+    signalled = true;
     if (!quitPending) {
         quitPending = true;
         quitAskedMs = monoMs();
@@ -202,5 +204,7 @@ void installQuitSignals()
 }
 
 void setStartupRunning(bool running) { startupRunning = running; }
+
+bool endedBySignal() { return signalled; }
 
 } // namespace vt

@@ -22,6 +22,9 @@ void setStartupRunning(bool running);
 // What a caught signal does, once the event loop has it: unloads the main
 // window (or, while start-up still runs, as soon as it has finished).
 void quitBySignal();
+// True from the first caught signal on: the program is being ended from
+// outside, and work cut short by it says so rather than blame the unit.
+bool endedBySignal();
 // Where the recovery copies go.
 QString recoveredFolder();
 // Writes the recovery copies and records them for the next start.
