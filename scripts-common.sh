@@ -11,11 +11,13 @@ VT_PACKAGES="cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-private-dev qt6
 # workbook with a spreadsheet program of others, poppler's pdfinfo and
 # pdftotext to read back what was printed to a PDF file; Xvfb and openbox to
 # look at what a real window system shows, xdotool to give the real program
-# keys there (tests that need them start their own and skip without them).
+# keys there, a message bus and the accessibility bus to reach it as an
+# assistive tool does (tests that need them start their own and skip without
+# them).
 vt_test_packages() {
   local v
   v=$(clang++ -dumpversion 2>/dev/null) || v=14
-  echo clang "libclang-rt-${v%%.*}-dev" "$(vt_calc_package)" poppler-utils xvfb openbox xdotool
+  echo clang "libclang-rt-${v%%.*}-dev" "$(vt_calc_package)" poppler-utils xvfb openbox xdotool dbus-daemon at-spi2-core
 }
 
 # LibreOffice Calc to add when soffice cannot convert workbooks: the desktop
@@ -70,6 +72,7 @@ vt_have() { # package
     xvfb) command -v Xvfb ;;
     openbox) command -v openbox ;;
     xdotool) command -v xdotool ;;
+    dbus-daemon) command -v dbus-daemon ;;
     *) return 2 ;;
   esac >/dev/null 2>&1
 }

@@ -49,7 +49,7 @@ exit 0
 STUB
 chmod +x "$base"/*
 
-tools="cmake ninja g++ pkg-config fc-list clang++ pdftotext pdfinfo Xvfb openbox xdotool"
+tools="cmake ninja g++ pkg-config fc-list clang++ pdftotext pdfinfo Xvfb openbox xdotool dbus-daemon"
 libs="qt6-base-dev qt6-base-private-dev qt6-serialport-dev libxlsxwriter-dev libzip-dev libpugixml-dev libhunspell-dev hunspell-en-us fonts-dejavu-core"
 
 # setup NAME: a fresh machine with every tool there and every library installed.
@@ -59,7 +59,7 @@ setup() {
   mkdir -p "$STATE/bin" "$STATE/lo/program"
   : > "$STATE/removes"
   printf '%s\n' $libs cmake ninja-build g++ pkgconf fontconfig clang libclang-rt-14-dev poppler-utils xvfb openbox \
-    xdotool > "$STATE/dpkg"
+    xdotool dbus-daemon at-spi2-core > "$STATE/dpkg"
   for t in $tools; do printf '#!/bin/bash\n[ "${1:-}" = -dumpversion ] && echo 14.0.6\nexit 0\n' > "$STATE/bin/$t"; done
   printf '#!/bin/bash\nexit 0\n' > "$STATE/lo/program/soffice"
   : > "$STATE/lo/program/libsclo.so"
@@ -110,13 +110,13 @@ check "adds the desktop Calc" apt_line "install -y -qq --no-install-recommends l
 case="missing tools and a missing library"
 setup missing
 rm "$STATE/bin/Xvfb" "$STATE/bin/xdotool" "$STATE/bin/soffice"
-grep -vx fonts-dejavu-core "$STATE/dpkg" > "$STATE/dpkg.new" && mv "$STATE/dpkg.new" "$STATE/dpkg"
+grep -vx -e fonts-dejavu-core -e at-spi2-core "$STATE/dpkg" > "$STATE/dpkg.new" && mv "$STATE/dpkg.new" "$STATE/dpkg"
 install --tests
 check "succeeds" [ "$rc" -eq 0 ]
 check "updates the lists" apt_line "update -qq"
-check "asks apt first" apt_line "-s install --no-install-recommends fonts-dejavu-core libreoffice-calc-nogui xvfb xdotool"
+check "asks apt first" apt_line "-s install --no-install-recommends fonts-dejavu-core libreoffice-calc-nogui xvfb xdotool at-spi2-core"
 check "installs exactly what is missing" \
-  apt_line "install -y -qq --no-install-recommends fonts-dejavu-core libreoffice-calc-nogui xvfb xdotool"
+  apt_line "install -y -qq --no-install-recommends fonts-dejavu-core libreoffice-calc-nogui xvfb xdotool at-spi2-core"
 
 case="a tool there from another package"
 setup elsewhere
