@@ -275,6 +275,16 @@ bool AccessBus::doAction(const QString &object, const QString &action)
     return call(object, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {int(i)}).isValid();
 }
 
+QString AccessBus::text(const QString &object)
+{
+    return call(object, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1}).toString();
+}
+
+bool AccessBus::editText(const QString &object, const QString &method, const QVariantList &args)
+{
+    return call(object, QStringLiteral("org.a11y.atspi.EditableText"), method, args).isValid();
+}
+
 } // namespace vttest
 
 namespace vttest {

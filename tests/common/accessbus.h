@@ -69,6 +69,11 @@ public:
     // is answered after the action has been taken. False when the object has
     // no action of that name.
     bool fire(const QString &object, const QString &action);
+    // The whole text of a text object.
+    QString text(const QString &object);
+    // Calls an editing method of the object's editable text ("SetTextContents",
+    // "InsertText", ...); false when the call got no answer.
+    bool editText(const QString &object, const QString &method, const QVariantList &args);
     // What the last failed call said.
     QString error() const { return error_; }
 

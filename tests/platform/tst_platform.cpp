@@ -1,11 +1,20 @@
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
+#include "platform/accessreach.h"
 #include "platform/answers.h"
 #include "platform/controls.h"
 #include "platform/conversions.h"
@@ -284,6 +293,90 @@ private slots:
         into[3]->click();
         into[1]->click();
         QCOMPARE(clicked, QList<int>({3, 1}));
+    }
+
+    // What an assistive tool changes in a value, a list's selection, a text
+    // or a combo box's list: refused while a modal window is up, with the
+    // control shown as disabled, and made once the window is gone.
+    void changesOutOfReach()
+    {
+        accessreach::install();
+        QWidget main;
+        auto *spin = new QSpinBox(&main);
+        spin->setRange(0, 10);
+        auto *slider = new QSlider(&main);
+        slider->setRange(0, 10);
+        auto *list = new QListWidget(&main);
+        list->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        auto *edit = new QLineEdit(QStringLiteral("12"), &main);
+        auto *combo = new QComboBox(&main);
+        combo->addItems({QStringLiteral("x"), QStringLiteral("y")});
+        main.show();
+
+        struct Case {
+            const char *what;
+            QWidget *control;
+            std::function<void(QAccessibleInterface *)> change;
+            std::function<QString()> now;
+        };
+        const QList<Case> cases = {
+            {"spin box value", spin, [](QAccessibleInterface *i) {
+                 if (auto *v = i->valueInterface())
+                     v->setCurrentValue(7);
+             },
+             [&] { return QString::number(spin->value()); }},
+            {"slider value", slider, [](QAccessibleInterface *i) {
+                 if (auto *v = i->valueInterface())
+                     v->setCurrentValue(4);
+             },
+             [&] { return QString::number(slider->value()); }},
+            {"list row selected", list, [](QAccessibleInterface *i) {
+                 if (auto *t = i->tableInterface())
+                     t->selectRow(1);
+             },
+             [&] { return QString::number(list->selectionModel()->selectedRows().size()); }},
+            {"text inserted", edit, [](QAccessibleInterface *i) {
+                 if (auto *t = i->editableTextInterface())
+                     t->insertText(0, QStringLiteral("8"));
+             },
+             [&] { return edit->text(); }},
+            {"text set as value", edit, [](QAccessibleInterface *i) { i->setText(QAccessible::Value, QStringLiteral("v")); },
+             [&] { return edit->text(); }},
+            {"text selected", edit, [](QAccessibleInterface *i) {
+                 if (auto *t = i->textInterface())
+                     t->setSelection(0, 0, 1);
+             },
+             [&] { return edit->selectedText(); }},
+            {"combo box's list opened", combo,
+             [](QAccessibleInterface *i) {
+                 if (auto *a = i->actionInterface())
+                     a->doAction(QAccessibleActionInterface::showMenuAction());
+             },
+             [&] { return QString::number(combo->view()->isVisible()); }},
+        };
+
+        QWidget modal;
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
+        QVERIFY(accessreach::blocked(spin));
+        QStringList before;
+        for (const Case &c : cases) {
+            QAccessibleInterface *i = QAccessible::queryAccessibleInterface(c.control);
+            before << c.now();
+            c.change(i);
+            QVERIFY2(c.now() == before.constLast(), c.what);
+            QVERIFY2(i->state().disabled, c.what);
+        }
+        modal.hide();
+        for (qsizetype n = 0; n < cases.size(); ++n) {
+            const Case &c = cases[n];
+            QAccessibleInterface *i = QAccessible::queryAccessibleInterface(c.control);
+            QVERIFY2(!i->state().disabled, c.what);
+            const QString was = c.now();
+            c.change(i);
+            QVERIFY2(c.now() != was, qPrintable(QLatin1String(c.what) + QStringLiteral(": still ") + was));
+        }
+        combo->hidePopup();
     }
 };
 

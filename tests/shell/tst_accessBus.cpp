@@ -251,6 +251,79 @@ private slots:
         QVERIFY2(kept.contains(QLatin1String("812")), qPrintable(kept));
     }
 
+    // Behind the CFile's "Save changes ?" question a tool's edit of the
+    // CFile's text, or of the format toolbar's font size (a combo box a tool
+    // knows by the size it shows), changes nothing and
+    // the box shows as disabled, as it ignores the keys then; once the
+    // question is answered the same call edits it.
+    void textBehindTheQuestionOfACFile_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QString>("edited");
+        QTest::newRow("CFile's text set") << QStringLiteral("CFile1") << QString() << QStringLiteral("SetTextContents")
+                                          << QVariantList{QStringLiteral("Shot 1")} << QStringLiteral("Shot 1");
+        QTest::newRow("CFile's text inserted") << QStringLiteral("CFile1") << QString() << QStringLiteral("InsertText")
+                                               << QVariantList{0, QStringLiteral("7"), 1} << QStringLiteral("7812");
+        QTest::newRow("CFile's text deleted") << QStringLiteral("CFile1") << QString() << QStringLiteral("DeleteText")
+                                              << QVariantList{0, 1} << QStringLiteral("12");
+        QTest::newRow("font size set") << QStringLiteral("10") << QStringLiteral("combo box") << QStringLiteral("SetTextContents")
+                                       << QVariantList{QStringLiteral("12")} << QStringLiteral("12");
+    }
+    void textBehindTheQuestionOfACFile()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, role);
+        QFETCH(QString, method);
+        QFETCH(QVariantList, args);
+        QFETCH(QString, edited);
+        XDisplay x;
+        const QString down = x.start();
+        if (x.missing)
+            QSKIP(qPrintable(down));
+        QVERIFY2(down.isEmpty(), qPrintable(down));
+        AccessBus bus;
+        const QString busDown = bus.start();
+        if (bus.missing)
+            QSKIP(qPrintable(busDown));
+        QVERIFY2(busDown.isEmpty(), qPrintable(busDown));
+        plainStart();
+        VtProcess copy;
+        x.showHere(copy);
+        bus.serve(copy);
+        copy.setEnv(QStringLiteral("VANTRELL_ANSWERS"), QString());
+        copy.start();
+        QVERIFY2(copy.waitStarted(), qPrintable(why(copy)));
+        const QString app = bus.app(copy.pid());
+        QVERIFY2(!app.isEmpty(), qPrintable(why(copy) + bus.error()));
+        const QString frame = window(bus, app, kApp + u' ');
+        QVERIFY2(!frame.isEmpty(), qPrintable(why(copy)));
+        const QString cfileText = bus.all(bus.find(frame, {QStringLiteral("CFile1")}), {QStringLiteral("text")}).value(0);
+        const QString box = bus.all(bus.find(frame, {control}, role), {QStringLiteral("text")}).value(0);
+        QVERIFY2(!cfileText.isEmpty() && !box.isEmpty(), "no text box found");
+        QVERIFY2(x.keys(copy.pid(), {QStringLiteral("8"), QStringLiteral("1"), QStringLiteral("2")}), qPrintable(why(copy)));
+        QVERIFY2(!waitFor(copy, [&] { return bus.text(cfileText) == u"812" ? cfileText : QString(); }).isEmpty(),
+                 qPrintable(bus.text(cfileText)));
+        const QString before = bus.text(box);
+
+        QVERIFY(bus.doAction(bus.find(frame, {QStringLiteral("File"), QStringLiteral("Close")}), QStringLiteral("Press")));
+        const QString question = waitFor(copy, [&] { return window(bus, app, QStringLiteral("Vantrell"), true); });
+        QVERIFY2(!question.isEmpty(), qPrintable(why(copy)));
+        QVERIFY2(bus.editText(box, method, args), qPrintable(bus.error()));
+        QCOMPARE(bus.text(box), before);
+        QVERIFY(!bus.enabled(box));
+        QVERIFY2(copy.running() && bus.showing(question), qPrintable(why(copy)));
+
+        QVERIFY(bus.doAction(bus.find(question, {QStringLiteral("Cancel")}, QStringLiteral("push button")), QStringLiteral("Press")));
+        QVERIFY2(!waitFor(copy, [&] { return bus.showing(question) ? QString() : question; }).isEmpty(), qPrintable(why(copy)));
+        QVERIFY(bus.enabled(box));
+        QVERIFY2(bus.editText(box, method, args), qPrintable(bus.error()));
+        QCOMPARE(bus.text(box), edited);
+        endsCleanly(copy);
+    }
+
     // Controls in reach act through the bus as by the mouse: the terminal's
     // toolbar button shows and hides the terminal, and the download's "CFile"
     // destination switches the destination shown and offers its New and Open
