@@ -93,28 +93,32 @@ void KeyLedger::keyWaitEnded(KeyWaitEnd end, int pauseMs)
     currentBegunMs_ = 0;
     if (k == keys_.end())
         return; // its answer has ended
-    const auto drop = [this, k] { keys_.erase(k); };
     switch (end) {
     case KeyWaitEnd::Answered:
         // Whole; what it owed has come unless an earlier key's late answer
-        // took its place, which leaves its own to come.
-        if (k == keys_.begin())
-            drop();
+        // took its place, which leaves its own to come as a late one (or
+        // not at all, when the earlier key was not heard).
+        if (k == keys_.begin()) {
+            keys_.erase(k);
+        } else {
+            k->stopped = true;
+            k->begun = false;
+        }
         return;
     case KeyWaitEnd::LineFull:
     case KeyWaitEnd::NotAwaited:
         k->stopped = true;
         return;
     case KeyWaitEnd::NoAnswer: {
+        k->stopped = true;
         // The unit went on talking to the end of the wait, on a line that
-        // was not full, and none of it was the answer: what it had queued
-        // before the key has come, and its answer would have followed. It
-        // did not hear the key, or ignored it.
+        // was not full, and none of it was an answer: what it had queued
+        // before the key has come, and the answer would have followed. It
+        // did not hear the key, or ignored it; nor will a late answer to an
+        // earlier key come, which the line would have carried before.
         const int64_t last = lastTextMs();
         if (!begun && last > k->sentMs && monoMs() - last < pauseMs)
-            drop();
-        else
-            k->stopped = true;
+            std::erase_if(keys_, [](const Key &key) { return key.stopped && !key.begun; });
         return;
     }
     }
@@ -129,6 +133,16 @@ void KeyLedger::dropUnanswering()
 void KeyLedger::lineEnded(QStringView line, bool inExchange)
 {
     const QStringView b = body(line);
+    // The answer of a key the unit might have ignored begins with "<End>",
+    // or with the end of the block of shots under way ("CAP:01372 <End>"),
+    // or with "Power ON" from a unit it woke.
+    const bool closes = b.startsWith(kBareEnd) || b.contains(QLatin1String("Power ON"))
+        || (b.startsWith(kShotTag) && b.contains(kBareEnd));
+    if (closes) {
+        if (!keys_.empty() && keys_.front().owes == KeyOwes::MaybeNothing)
+            keys_.front().begun = true;
+        return;
+    }
     if (b.isEmpty() || isShot(b))
         return;
     if (isUnitPrompt(b)) {
@@ -153,12 +167,6 @@ void KeyLedger::lineEnded(QStringView line, bool inExchange)
             dump_ = b.startsWith(kDumpEnd) && !b.contains(QLatin1String("Fol=")) ? DumpState::LastEndCame
                                                                                  : DumpState::Awaited;
         }
-        return;
-    }
-    if (b.startsWith(kBareEnd) || b.contains(QLatin1String("Power ON"))) {
-        // The answer of a key the unit might have ignored begins so.
-        if (!keys_.empty() && keys_.front().owes == KeyOwes::MaybeNothing)
-            keys_.front().begun = true;
         return;
     }
     dropUnanswering();

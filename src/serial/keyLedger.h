@@ -7,8 +7,8 @@
 // what that key gets: most a prompt at the end of their answer, Power off an
 // answer with no prompt, and a key the unit may ignore ("[" and the keys it
 // does not know, ESC among them) possibly nothing; such a key owes a prompt
-// only once its answer has begun ("<End>", or "Power ON" from a unit it
-// woke). So an answer to a later key shows that every earlier key still
+// only once its answer has begun ("<End>", the end of the block of shots
+// under way, or "Power ON" from a unit it woke). So an answer to a later key shows that every earlier key still
 // without its answer was not heard or was ignored: it owes nothing more.
 //
 // A key whose exchange ended without its answer is still owed, however late

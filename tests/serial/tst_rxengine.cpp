@@ -882,6 +882,9 @@ private slots:
         QTest::newRow("an ignored [, then a shot and a unit's line") << int(KeyOwes::MaybeNothing) << false
                                                                    << QStringLiteral("CAP:00001 301.0\r\nFol=01\r\nDAT>")
                                                                    << QStringLiteral("CAP:00001 301.0\r\nFol=01\r\nDAT>");
+        QTest::newRow("a [ answered late with the end of the block") << int(KeyOwes::MaybeNothing) << false
+                                                                     << QStringLiteral("CAP:00001 301.0\r\nCAP:00001 <End>\r\nDAT>")
+                                                                     << QStringLiteral("CAP:00001 301.0\r\nCAP:00001 <End>\r\n");
         QTest::newRow("a [ answered late") << int(KeyOwes::MaybeNothing) << false
                                            << QStringLiteral("\r\n<End>\r\nDAT>CAP:00001 301.0\r\n")
                                            << QStringLiteral("CAP:00001 301.0\r\n");
