@@ -308,8 +308,8 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
                 decided(k, out, startsLine, taken.reply);
         }
         // Inside an exchange, the answer has begun with its first character
-        // that is not a line end.
-        answerCame = answerCame || (sorting() && kind_ == Kind::Reply && !lineEnd);
+        // (the line end that heads it too).
+        answerCame = answerCame || (sorting() && kind_ == Kind::Reply);
         const bool promptEnds = (c == u'>' || c == u'?') && len_ == head_.size() && isUnitPrompt(head_);
         if (kind_ == Kind::Late)
             decideLate(out, startsLine, lineEnd || promptEnds);

@@ -331,10 +331,10 @@ private slots:
         QVERIFY(term->txtTerm->Text().contains(QLatin1String("MMR:09:01:001")));
         QVERIFY(lineRoute().dumpUnderWay());
         relay.stop();
-        QVERIFY(QTest::qWaitFor([this] { return !term->MSComm1->PortOpen(); }, 20000));
+        const QString lost = QStringLiteral("REM: Download incomplete - the link to the chronograph was lost.");
+        QVERIFY2(QTest::qWaitFor([&] { return linesContaining(made->rtfText->Text(), QString()).last() == lost; }, 20000),
+                 qPrintable(made->rtfText->Text().right(300)));
         QVERIFY(!lineRoute().dumpUnderWay());
-        QCOMPARE(linesContaining(made->rtfText->Text(), QString()).last(),
-                 QStringLiteral("REM: Download incomplete - the link to the chronograph was lost."));
     }
 };
 
