@@ -80,11 +80,6 @@ void KeyLedger::answerTextCame()
         k->begun = true;
 }
 
-int64_t KeyLedger::answerBegunMs() const
-{
-    return currentBegunMs_;
-}
-
 void KeyLedger::keyWaitEnded(KeyWaitEnd end, int pauseMs)
 {
     const auto k = current();
@@ -116,8 +111,7 @@ void KeyLedger::keyWaitEnded(KeyWaitEnd end, int pauseMs)
         // before the key has come, and the answer would have followed. It
         // did not hear the key, or ignored it; nor will a late answer to an
         // earlier key come, which the line would have carried before.
-        const int64_t last = lastTextMs();
-        if (!begun && last > k->sentMs && monoMs() - last < pauseMs)
+        if (!begun && k->textAfter && monoMs() - lastTextMs() < pauseMs)
             std::erase_if(keys_, [](const Key &key) { return key.stopped && !key.begun; });
         return;
     }
@@ -228,16 +222,14 @@ bool KeyLedger::dumpComing(int withinMs, int64_t lineUnderWayAt) const
     return dump_ != DumpState::None && monoMs() - std::max(dumpLineMs_, lineUnderWayAt) < withinMs;
 }
 
-bool KeyLedger::cut()
+void KeyLedger::cut()
 {
     keys_.clear();
     currentId_ = 0;
     currentBegunMs_ = 0;
-    userKeyMs_ = 0;
+    userKeyMs_.reset();
     statusLate_ = false;
-    const bool dumpWasAwaited = dump_ != DumpState::None;
     dump_ = DumpState::None;
-    return dumpWasAwaited;
 }
 
 void KeyLedger::textCame(qsizetype size)
@@ -251,11 +243,14 @@ void KeyLedger::textCame(qsizetype size)
     // earlier key would have come before this. The program's keys that
     // went before, whose exchanges ended without a word of their answer,
     // were not heard or were ignored.
-    if (userKeyMs_ > 0) {
-        if (at - userKeyMs_ <= kUserAnswerMs)
-            std::erase_if(keys_, [this](const Key &k) { return k.stopped && !k.begun && k.sentMs <= userKeyMs_; });
-        userKeyMs_ = 0;
+    if (userKeyMs_) {
+        if (at - *userKeyMs_ <= kUserAnswerMs)
+            std::erase_if(keys_, [this](const Key &k) { return k.stopped && !k.begun && k.sentMs <= *userKeyMs_; });
+        userKeyMs_.reset();
     }
+    // Text came while the current key's answer is awaited.
+    if (const auto k = current(); k != keys_.end())
+        k->textAfter = true;
 }
 
 int64_t KeyLedger::lastTextMs() const

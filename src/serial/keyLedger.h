@@ -8,17 +8,21 @@
 // answer with no prompt, and a key the unit may ignore ("[" and the keys it
 // does not know, ESC among them) possibly nothing; such a key owes a prompt
 // only once its answer has begun ("<End>", the end of the block of shots
-// under way, or "Power ON" from a unit it woke). So an answer to a later key shows that every earlier key still
-// without its answer was not heard or was ignored: it owes nothing more.
+// under way, or "Power ON" from a unit it woke). An answer to a later key
+// shows that every earlier key still without its answer was not heard or
+// was ignored: it owes nothing more. A prompt ends the answer of the oldest
+// key that owes one; a late answer so keeps its place before the answers of
+// the keys sent after it.
 //
 // A key whose exchange ended without its answer is still owed, however late
 // its answer comes (a busy machine or a line that holds the text back is
-// quiet for exactly that reason), with two exceptions that the line itself
-// proves: the unit went on talking to the end of the wait on a line that was
-// not full, so what it had queued before the key had come and its answer
-// would have followed; or a key the user typed afterwards was answered at
-// once, which the line could not have carried before an earlier answer it
-// held.
+// quiet for exactly that reason), unless the line itself shows that it will
+// not come: the unit went on talking to the end of a wait on a line that was
+// not full and none of it was an answer (what it had queued before has come,
+// and the answer would have followed), or the line brought text within the
+// whole-answer time of a key the user typed afterwards (it holds nothing
+// back, so an earlier answer it held would have come before: text that a
+// line holding everything brings at that very moment is taken so too).
 //
 // A dump is awaited from the moment its key goes out, whatever its exchange
 // concludes: its lines are the dump's until its last end line and the prompt
@@ -38,6 +42,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 namespace vt {
 
@@ -81,10 +86,8 @@ public:
     // Text of the unit's answer (not a shot) came inside the exchange of
     // the current key: its answer has begun.
     void answerTextCame();
-    // When the current key's answer began (0: not yet).
-    int64_t answerBegunMs() const;
-    // The exchange of the current key ended so, having waited `pauseMs` for
-    // a quiet line at most.
+    // The wait for the current key's answer ended so; `pauseMs`: the quiet
+    // after which the wait takes a talking unit for stopped.
     void keyWaitEnded(KeyWaitEnd end, int pauseMs);
 
     // A line of the unit's has ended, outside an exchange or inside one.
@@ -96,8 +99,6 @@ public:
     bool holdsLines() const { return !keys_.empty() || dump_ != DumpState::None || statusLate_; }
     // Answers still owed a prompt.
     int promptsOwed() const;
-    // Keys whose answer may still come.
-    int keysOpen() const { return int(keys_.size()); }
 
     DumpState dump() const { return dump_; }
     // Whether a dump is coming now: its key went out, or a line of it came,
@@ -106,8 +107,8 @@ public:
     bool dumpComing(int withinMs, int64_t lineUnderWayAt) const;
 
     // The link was cut or opened again: nothing sent before is answered on
-    // it. True when a dump was still awaited.
-    bool cut();
+    // it, and a dump still awaited never ends.
+    void cut();
 
     // The line meter: a chunk of `size` characters came now.
     void textCame(qsizetype size);
@@ -124,6 +125,7 @@ private:
     struct Key {
         KeyOwes owes;
         bool begun = false; // some of its answer came
+        bool textAfter = false; // the unit sent text while it was awaited
         bool stopped = false; // its exchange ended without it
         int64_t sentMs = 0;
         int64_t id = 0;
@@ -138,7 +140,7 @@ private:
     int64_t nextId_ = 1;
     int64_t currentId_ = 0; // the key the current exchange waits for
     int64_t currentBegunMs_ = 0;
-    int64_t userKeyMs_ = 0; // when the user last typed a key
+    std::optional<int64_t> userKeyMs_; // when the user last typed a key, until text came
     bool statusLate_ = false; // a late status answer is under way (to its prompt)
 
     DumpState dump_ = DumpState::None;

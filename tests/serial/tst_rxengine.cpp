@@ -873,31 +873,36 @@ private slots:
     void keysOweWhatTheyGet_data()
     {
         QTest::addColumn<int>("owes");     // KeyOwes of the program's key
+        QTest::addColumn<bool>("talked");  // the unit sent shots to the end of the key's wait
         QTest::addColumn<bool>("userKey"); // the user typed a key after it
         QTest::addColumn<QString>("comes");
         QTest::addColumn<QString>("cfile");
         const QString typ = QStringLiteral("\r\nTyp=Tmp\r\nDAT>");
+        const int maybe = int(KeyOwes::MaybeNothing), prompt = int(KeyOwes::Prompt), power = int(KeyOwes::NoPrompt);
         // Everything as with nothing owed.
-        QTest::newRow("an ignored [, then the user's key") << int(KeyOwes::MaybeNothing) << true << typ << typ;
-        QTest::newRow("an ignored [, then a shot and a unit's line") << int(KeyOwes::MaybeNothing) << false
-                                                                   << QStringLiteral("CAP:00001 301.0\r\nFol=01\r\nDAT>")
-                                                                   << QStringLiteral("CAP:00001 301.0\r\nFol=01\r\nDAT>");
-        QTest::newRow("a [ answered late with the end of the block") << int(KeyOwes::MaybeNothing) << false
-                                                                     << QStringLiteral("CAP:00001 301.0\r\nCAP:00001 <End>\r\nDAT>")
-                                                                     << QStringLiteral("CAP:00001 301.0\r\nCAP:00001 <End>\r\n");
-        QTest::newRow("a [ answered late") << int(KeyOwes::MaybeNothing) << false
+        QTest::newRow("an ignored [, then the user's key") << maybe << false << true << typ << typ;
+        QTest::newRow("an ignored [, then a shot and a unit's line")
+            << maybe << false << false << QStringLiteral("CAP:00001 301.0\r\nFol=01\r\nDAT>")
+            << QStringLiteral("CAP:00001 301.0\r\nFol=01\r\nDAT>");
+        QTest::newRow("a [ answered late with the end of the block")
+            << maybe << false << false << QStringLiteral("CAP:00001 301.0\r\nCAP:00001 <End>\r\nDAT>")
+            << QStringLiteral("CAP:00001 301.0\r\nCAP:00001 <End>\r\n");
+        QTest::newRow("a [ answered late") << maybe << false << false
                                            << QStringLiteral("\r\n<End>\r\nDAT>CAP:00001 301.0\r\n")
                                            << QStringLiteral("CAP:00001 301.0\r\n");
-        QTest::newRow("Power off, then the user's key") << int(KeyOwes::NoPrompt) << true << typ << typ;
-        QTest::newRow("a key never heard, then the user's key") << int(KeyOwes::Prompt) << true << typ << typ;
-        QTest::newRow("Power off, then the unit's line and a prompt") << int(KeyOwes::NoPrompt) << false << typ
+        QTest::newRow("Power off, then the user's key") << power << false << true << typ << typ;
+        QTest::newRow("Power off, then the unit's line and a prompt") << power << false << false << typ
                                                                       << QStringLiteral("Typ=Tmp\r\nDAT>");
-        QTest::newRow("a key answered late, no key after it") << int(KeyOwes::Prompt) << false << typ
+        QTest::newRow("a key never heard, then the user's key") << prompt << false << true << typ << typ;
+        QTest::newRow("a key the unit talked past, then a prompt") << prompt << true << false << typ
+                                                                   << QStringLiteral("CAP:00009 309.0\r\n") + typ;
+        QTest::newRow("a key answered late, no key after it") << prompt << false << false << typ
                                                               << QStringLiteral("Typ=Tmp\r\n");
     }
     void keysOweWhatTheyGet()
     {
         QFETCH(int, owes);
+        QFETCH(bool, talked);
         QFETCH(bool, userKey);
         QFETCH(QString, comes);
         QFETCH(QString, cfile);
@@ -905,9 +910,11 @@ private slots:
         RxRoute[1] = true;
         lineRoute().reset();
         const auto clean = qScopeGuard([] { lineRoute().reset(); });
-        // The key's wait ends on a quiet line: nothing tells whether the unit
-        // heard it.
+        // The key's wait ends, on a quiet line (nothing tells whether the unit
+        // heard it) or with the unit's shots coming to its end.
         keyLedger().keySent(KeyOwes(owes), false);
+        if (talked)
+            feed(QStringLiteral("CAP:00009 309.0\r\n"));
         keyLedger().keyWaitEnded(KeyWaitEnd::NoAnswer, CroKeyTimes{}.pauseMs);
         if (userKey)
             keyLedger().userKeySent();
