@@ -229,15 +229,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("silent");
         QTest::addColumn<bool>("shots");
-        QTest::newRow("an ignored [, shots coming") << QByteArray("[") << true;
-        QTest::newRow("an ignored [, a quiet line") << QByteArray("[") << false;
-        QTest::newRow("Shot + never heard, shots coming") << QByteArray("\x15") << true;
-        QTest::newRow("Shot + never heard, a quiet line") << QByteArray("\x15") << false;
+        QTest::addColumn<bool>("typed"); // the user types T; else the unit's own buttons bring a line and a prompt
+        QTest::newRow("an ignored [, shots coming") << QByteArray("[") << true << true;
+        QTest::newRow("an ignored [, a quiet line") << QByteArray("[") << false << true;
+        QTest::newRow("an ignored [, a quiet line, the unit's own prompt") << QByteArray("[") << false << false;
+        QTest::newRow("Shot + never heard, shots coming") << QByteArray("\x15") << true << true;
+        QTest::newRow("Shot + never heard, a quiet line") << QByteArray("\x15") << false << true;
     }
     void userKeyAfterAKeyNeverAnswered()
     {
         QFETCH(QByteArray, silent);
         QFETCH(bool, shots);
+        QFETCH(bool, typed);
         smallDisk();
         frmDocument *shotLog = ActiveForm();
         QVERIFY(vttest::shootModeFromPanel(panel()));
@@ -258,7 +261,10 @@ private slots:
         sim.options().silentKeys = {};
         const qsizetype from = sim.sent().size();
         int16_t key = 'T';
-        QVERIFY(nbrSerial().putTrmChr(key));
+        if (typed)
+            QVERIFY(nbrSerial().putTrmChr(key));
+        else
+            sim.sendRaw("\r\nTyp=Own\r\nDAT>");
         const auto answer = [&] {
             const QString sent = QString::fromLatin1(sim.sent().mid(from));
             const qsizetype at = sent.indexOf(QLatin1String("Typ="));
