@@ -246,9 +246,14 @@ void seeLinkErr()
     remLine(QStringLiteral("Sensor's status is uknown, check setup or connections."));
 }
 
+QString lineFullText()
+{
+    return QStringLiteral("KT4 sends shots faster than the serial line carries them - its answer did not come in time.");
+}
+
 void seeLineFull()
 {
-    remLine(QStringLiteral("KT4 sends shots faster than the serial line carries them - its answer did not come in time."));
+    remLine(lineFullText());
 }
 
 void seeNotStarted()

@@ -63,6 +63,9 @@ void seeOnlyKT4();
 void seeLinkErr();
 // The unit's shots filled the line for as long as its answer was awaited.
 void seeLineFull();
+// What seeLineFull says: the unit's shots filled the line for as long as its
+// answer was awaited.
+QString lineFullText();
 // A Start that failed: nothing is recorded until one succeeds.
 void seeNotStarted();
 // A Stop the unit did not confirm: it may still be armed, and its shots go

@@ -4,6 +4,7 @@
 #include "chrono/modCroTmr.h"
 #include "platform/timers.h"
 #include "platform/waiting.h"
+#include "serial/keyLedger.h"
 #include "serial/modRxEngine.h"
 #include "serial/rxLineRoute.h"
 #include "shell/modNeighbours.h"
@@ -35,6 +36,32 @@ constexpr int kLoopWakeMs = 50;
 
 // A dump's lines follow each other at least this often.
 constexpr int kDumpLineMs = 500;
+
+// What the unit owes a key of the class: Power off's answer has no prompt,
+// and a key it does not know ("[" among them, ESC too) it may ignore.
+KeyOwes keyOwes(int16_t cls)
+{
+    switch (cls) {
+    case clsPower: return KeyOwes::NoPrompt;
+    case clsEscape: return KeyOwes::MaybeNothing;
+    default: return KeyOwes::Prompt;
+    }
+}
+
+// How the wait for a key's answer ended, for the key ledger.
+KeyWaitEnd waitEnd(int16_t code)
+{
+    if (code > 0 && code < croQuietGap)
+        return KeyWaitEnd::Answered;
+    switch (code) {
+    case croLineFull: return KeyWaitEnd::LineFull;
+    case croQuietGap:
+    case croWholeTime:
+    case croLongOp:
+    case croDumpStall: return KeyWaitEnd::NoAnswer;
+    default: return KeyWaitEnd::NotAwaited;
+    }
+}
 
 // Lets the event loop run while the quiet-gap timer runs, at most boundMs.
 // A line that never goes quiet ends it as a whole-answer failure, an abort of
@@ -255,14 +282,15 @@ void sndCroKey(int ctrlFlag, const QString &key, int expect, int gapMs)
         if (times.longOp)
             strGPeriod(CroLnk.gPeriodSec);
 
-        // The key goes out; the router expects its answer until its prompt
-        // has come, also after this exchange has stopped waiting for it, and
-        // a dump's lines as the dump's whatever this exchange concludes.
+        // The key goes out; the key ledger expects its answer, also after
+        // this exchange has stopped waiting for it, and a dump's lines as the
+        // dump's whatever this exchange concludes.
         nbrSerial().linkOutput(QString(croWireChar(ctrl, k)));
-        lineRoute().keySent(cls == clsDump || cls == clsDiskDump);
+        keyLedger().keySent(keyOwes(cls), cls == clsDump || cls == clsDiskDump);
 
         // The answer.
         code = waitReply(cls, times);
+        keyLedger().keyWaitEnded(waitEnd(code), times.pauseMs);
     }
 
     // After a failure the rest of the answer drains before the next key;

@@ -2,6 +2,7 @@
 
 #include "remote/frmRemCtr.h"
 
+#include "chrono/modCroCox.h"
 #include "chrono/modCroDnl.h"
 #include "chrono/modCroLnk.h"
 #include "chrono/modCroStatus.h"
@@ -183,16 +184,23 @@ void frmRemCtr::cmdDownload_Click()
     if (shoot && !shotCFile())
         setShotCFile(ActiveForm());
     bool whole = false;
+    bool lineFull = false;
     croDump.clear(); // what this download receives, nothing of an earlier one
     {
         RxExchange exchange(shoot);
         if (shoot)
             flushCFileFeed();
         RxRoute[1] = false;
+        // A key given up on a line full of the unit's shots: that is what
+        // the user is told, as Start and Stop tell it.
         sndCroKey(0, QStringLiteral("["), 0, 0);
+        lineFull = CroLnk.croLinkErr == croLineFull;
         sndCroKey(0, QStringLiteral("D"), 1, 0);
-        if (!CroLnk.croErr)
+        lineFull = lineFull || CroLnk.croLinkErr == croLineFull;
+        if (!CroLnk.croErr) {
             whole = croDumpKey(int16_t(source + 1));
+            lineFull = lineFull || CroLnk.croLinkErr == croLineFull;
+        }
         RxRoute[1] = shoot;
     }
     // The program may have been told to end while the unit sent: the panel
@@ -239,6 +247,8 @@ void frmRemCtr::cmdDownload_Click()
                             : QStringLiteral("\r\nThe chronograph stopped sending before the end of the dump."))
                    + kept,
                style);
+    else if (!whole && lineFull)
+        MsgBox(QStringLiteral("Download Failed\r\n") + lineFullText(), style);
     else if (!whole)
         MsgBox(QStringLiteral("Download Failed") +
                    QStringLiteral("\r\nChronograph did not respond.\r\nCheck your setup or connections."),

@@ -11,6 +11,7 @@
 #include "platform/timers.h"
 #include "platform/waiting.h"
 #include "serial/frmTerminal.h"
+#include "serial/keyLedger.h"
 #include "serial/modCapLog.h"
 #include "serial/modLinkNbr.h"
 #include "serial/modRxEngine.h"
@@ -211,6 +212,7 @@ bool frmTerminal::putTrmChr(int16_t &KeyAscii)
     if (!MSComm1->PortOpen())
         return false;
     MSComm1->setOutput(QString(QChar(char16_t(KeyAscii))));
+    keyLedger().userKeySent();
     ++TxBytes;
     if (KeyAscii == 10)
         ++TxLines;

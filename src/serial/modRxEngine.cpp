@@ -11,6 +11,7 @@
 #include "platform/timers.h"
 #include "serial/frmTermStat.h"
 #include "serial/frmTerminal.h"
+#include "serial/keyLedger.h"
 #include "serial/modCapLog.h"
 #include "serial/modComPort.h"
 #include "serial/modLinkNbr.h"
@@ -70,18 +71,6 @@ bool linkTextMayWait()
 
 namespace {
 
-// The chunks of the last few seconds: when each came and its size.
-struct LineMeter {
-    std::deque<std::pair<int64_t, qsizetype>> chunks;
-};
-LineMeter &lineMeter()
-{
-    static LineMeter meter;
-    return meter;
-}
-// Longer than any wait looks back over (a key is awaited 12 s at most).
-constexpr int64_t kMeterKeepMs = 20000;
-
 // Characters a second at the link port's speed: ten bits a character.
 double lineCharsPerSecond()
 {
@@ -95,44 +84,22 @@ double lineCharsPerSecond()
 
 void meterLinkText(qsizetype size)
 {
-    auto &chunks = lineMeter().chunks;
-    const int64_t at = monoMs();
-    chunks.emplace_back(at, size);
-    while (!chunks.empty() && at - chunks.front().first > kMeterKeepMs)
-        chunks.pop_front();
+    keyLedger().textCame(size);
 }
 
 int64_t lastLinkTextMs()
 {
-    const auto &chunks = lineMeter().chunks;
-    return chunks.empty() ? 0 : chunks.back().first;
+    return keyLedger().lastTextMs();
 }
 
 int64_t linkPausedMs(int64_t fromMs, int gapMs)
 {
-    const int64_t at = monoMs();
-    int64_t paused = 0, prev = fromMs;
-    const auto rest = [&](int64_t until) {
-        if (until - prev > gapMs)
-            paused += until - prev;
-        prev = std::max(prev, until);
-    };
-    for (const auto &chunk : lineMeter().chunks)
-        if (chunk.first > fromMs)
-            rest(chunk.first);
-    rest(at);
-    return paused;
+    return keyLedger().pausedMs(fromMs, gapMs, lineCharsPerSecond());
 }
 
 double linkLineLoad(int64_t fromMs)
 {
-    const int64_t span = monoMs() - fromMs;
-    if (span <= 0)
-        return 0;
-    qsizetype got = 0;
-    for (auto it = lineMeter().chunks.rbegin(); it != lineMeter().chunks.rend() && it->first > fromMs; ++it)
-        got += it->second;
-    return double(got) / (lineCharsPerSecond() * double(span) / 1000.0);
+    return keyLedger().lineLoad(fromMs, lineCharsPerSecond());
 }
 
 bool takeArrivedLinkText()

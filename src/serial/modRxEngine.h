@@ -84,11 +84,11 @@ double linkLineLoad(int64_t fromMs);
 void meterLinkText(qsizetype size);
 // When the link last received text (on the monotonic clock; 0: never).
 int64_t lastLinkTextMs();
-// How long the line rested in pauses since `fromMs`: every stretch without
-// text (from `fromMs` to the first chunk, between two chunks, from the last
-// one to now) longer than `gapMs`, the unit's own rest. On a busy machine the
-// system hands serial input on in bursts, with pauses of a second in the
-// middle of an answer; the unit itself did not pause there.
+// How long the line rested in pauses since `fromMs` that the current key's
+// answer is given back (keyLedger.h says which): stretches without text
+// longer than `gapMs`, the unit's own rest. On a busy machine the system
+// hands serial input on in bursts, with pauses of a second in the middle of
+// an answer; the unit itself did not pause there.
 int64_t linkPausedMs(int64_t fromMs, int gapMs);
 
 // Appends one complete line to the queue.

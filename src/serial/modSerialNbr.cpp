@@ -4,6 +4,7 @@
 #include "platform/serialport.h"
 #include "serial/frmProperties.h"
 #include "serial/frmTerminal.h"
+#include "serial/keyLedger.h"
 #include "serial/modComPort.h"
 #include "serial/modRxEngine.h"
 #include "shell/modNeighbours.h"
@@ -27,6 +28,13 @@ public:
     {
         if (term()->MSComm1->PortOpen())
             term()->MSComm1->setOutput(text);
+    }
+    void linkUserOutput(const QString &text) override
+    {
+        if (!term()->MSComm1->PortOpen())
+            return;
+        term()->MSComm1->setOutput(text);
+        keyLedger().userKeySent();
     }
 
     void takeArrivedLink() override

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/timers.h"
 #include "platform/waiting.h"
+#include "serial/keyLedger.h"
 #include "serial/modRxEngine.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@ constexpr qsizetype kPendMax = 32750;  // a line that never ends keeps its last 
 
 const QString kShotTag = QStringLiteral("CAP:");
 const QString kDumpTag = QStringLiteral("MMR:");
-const QString kDumpEnd = QStringLiteral("MMR:<End>");
-const QString kBareEnd = QStringLiteral("<End>");
 
 bool isLineEnd(QChar c)
 {
@@ -47,65 +46,24 @@ RxLineRoute::Kind RxLineRoute::classify(const QString &head)
     return Kind::Reply;
 }
 
-int RxLineRoute::lateAnswer(const QString &head, bool ended) const
+bool RxLineRoute::holdsLines()
 {
-    QStringView body(head);
-    while (!body.isEmpty() && isLineEnd(body.back()))
-        body.chop(1);
-    if (body.isEmpty())
-        return ended ? 1 : -1;
-    // The unit's shots and the lines that close a block are never answers.
-    if (body.startsWith(u'#') || body.startsWith(kShotTag))
-        return 0;
-    const bool shotHead = QStringView(kShotTag).startsWith(body);
-    if (isUnitPrompt(body) || body.startsWith(kBareEnd))
-        return 1;
-    if (dumpOpen_ && body.startsWith(kDumpTag))
-        return 1;
-    if (owed_ > 0 && body.startsWith(kUnitIdText))
-        return 1;
-    // Every line of a status answer under way, up to its prompt.
-    if (statusLate_)
-        return shotHead && !ended ? -1 : 1;
-    if (ended)
-        return 0;
-    // Still the beginning of a prompt, of "<End>", of a dump line or of the
-    // line that heads a status answer.
-    for (const QStringView whole : {QStringView(u"DAT>"), QStringView(u"STS>"), QStringView(kBareEnd)})
-        if (whole.startsWith(body))
-            return -1;
-    if (QStringView(u"MEN><").startsWith(body) || (body.startsWith(u"MEN><") && body.size() < 13))
-        return -1;
-    if (dumpOpen_ && QStringView(kDumpTag).startsWith(body))
-        return -1;
-    if (owed_ > 0 && QStringView(kUnitIdText).startsWith(body))
-        return -1;
-    return 0;
+    return keyLedger().holdsLines();
+}
+
+bool RxLineRoute::dumpUnderWay() const
+{
+    return keyLedger().dump() != DumpState::None;
 }
 
 bool RxLineRoute::dumpComing(int withinMs) const
 {
     // A dump line under way counts from its last character.
-    const int64_t last = open_ && head_.startsWith(kDumpTag) ? std::max(dumpLineMs_, lastRxMs_) : dumpLineMs_;
-    return dumpOpen_ && monoMs() - last < withinMs;
-}
-
-void RxLineRoute::keySent(bool dump)
-{
-    ++owed_;
-    if (dump) {
-        // Its lines are the dump's whatever its exchange concludes.
-        dumpOpen_ = true;
-        dumpLastEnd_ = false;
-        dumpLineMs_ = monoMs();
-    }
+    return keyLedger().dumpComing(withinMs, open_ && head_.startsWith(kDumpTag) ? lastRxMs_ : 0);
 }
 
 void RxLineRoute::cut(bool lost)
 {
-    // Answers to keys sent before will not come on this line.
-    owed_ = 0;
-    statusLate_ = false;
     open_ = inCFile_ = endInCFile_ = false;
     kind_ = endKind_ = Kind::Plain;
     inLen_ = len_ = 0;
@@ -113,9 +71,10 @@ void RxLineRoute::cut(bool lost)
     head_.clear();
     endedBy_ = QChar();
     endCFileLine();
-    // A dump that had not come to its end never will.
+    // Answers to keys sent before will not come on this line, and a dump
+    // that had not come to its end never will.
     const bool dumpCut = draining();
-    dumpOpen_ = dumpLastEnd_ = false;
+    keyLedger().cut();
     if (dumpCut && lost)
         if (const auto cutFn = std::exchange(onDumpCut_, nullptr))
             cutFn();
@@ -162,7 +121,7 @@ void RxLineRoute::closeExchange()
     else
         kind_ = Kind::Plain;
     endKind_ = Kind::Plain;
-    if (!dumpOpen_)
+    if (!dumpUnderWay())
         onDumpCut_ = nullptr;
     if (heardOff_ && onDisarmed_)
         runDisarmed();
@@ -179,27 +138,10 @@ bool RxLineRoute::lineDone()
     const QString &line = head_;
     if (line.contains(QLatin1String("Sens=OFF")) || line.contains(QLatin1String("CAP=OFF")))
         heardOff_ = true;
-    // The prompt that ends the answer to a key (a status answer with it).
-    if (isUnitPrompt(line)) {
-        if (owed_ > 0)
-            --owed_;
-        statusLate_ = false;
-    } else if (owed_ > 0 && line.startsWith(kUnitIdText)) {
-        statusLate_ = true;
-    }
-    // Only a dump the program asked for is followed.
-    if (sorting() || dumpOpen_) {
-        if (line.startsWith(kDumpTag)) {
-            dumpOpen_ = true;
-            dumpLineMs_ = lastRxMs_;
-            // The last end line carries no folder; its prompt follows.
-            dumpLastEnd_ = line.startsWith(kDumpEnd) && !line.contains(QLatin1String("Fol="));
-        } else if (dumpLastEnd_ && isUnitPrompt(line)) {
-            dumpOpen_ = dumpLastEnd_ = false;
-            if (exchanges_ == 0)
-                onDumpCut_ = nullptr;
-        }
-    }
+    // What the line says of the keys' answers and of a dump.
+    keyLedger().lineEnded(line, sorting());
+    if (exchanges_ == 0 && !dumpUnderWay())
+        onDumpCut_ = nullptr;
     return heardOff_ && onDisarmed_ && exchanges_ == 0;
 }
 
@@ -240,10 +182,10 @@ void RxLineRoute::decided(Kind kind, QString &out, bool &startsLine, QString &re
 
 void RxLineRoute::decideLate(QString &out, bool &startsLine, bool ended)
 {
-    const int answer = lateAnswer(head_, ended);
-    if (answer < 0)
+    const LateLine late = keyLedger().lateLine(head_, ended);
+    if (late == LateLine::Undecided)
         return;
-    if (answer > 0) {
+    if (late == LateLine::Answer) {
         // The terminal shows it; the CFile does not get it.
         kind_ = Kind::Reply;
         return;
@@ -288,11 +230,6 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
     Taken taken;
     shoot_ = shoot;
     lastRxMs_ = monoMs();
-    // The rest of a dump that has stopped coming is given up.
-    if (draining() && lastRxMs_ - dumpLineMs_ >= dumpQuietMs_) {
-        dumpOpen_ = dumpLastEnd_ = false;
-        onDumpCut_ = nullptr;
-    }
     bool touched = false;
     for (; reachBack > 0; --reachBack)
         eraseOne(shoot, touched);
@@ -310,6 +247,7 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
     // (with the second half of its line end) is in, and the text from `rest`
     // on goes where the session's end sends it.
     bool disarmHeard = false;
+    bool answerCame = false;
     qsizetype rest = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -369,6 +307,9 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
             if (k != Kind::Open)
                 decided(k, out, startsLine, taken.reply);
         }
+        // Inside an exchange, the answer has begun with its first character
+        // (the line end that heads it too).
+        answerCame = answerCame || (sorting() && kind_ == Kind::Reply);
         const bool promptEnds = (c == u'>' || c == u'?') && len_ == head_.size() && isUnitPrompt(head_);
         if (kind_ == Kind::Late)
             decideLate(out, startsLine, lineEnd || promptEnds);
@@ -395,6 +336,8 @@ RxLineRoute::Taken RxLineRoute::take(const QString &text, int reachBack, bool sh
         if (!open_ && !sorting() && kind_ != Kind::Plain)
             kind_ = endKind_ = Kind::Plain;
     }
+    if (answerCame)
+        keyLedger().answerTextCame();
     if (exchanges_ > 0)
         reply_ += taken.reply;
     if (shoot || !out.isEmpty() || touched) {

@@ -24,22 +24,16 @@
 //
 // An exchange may end before the unit has finished: the program gave up on a
 // dump that is still coming, or a Stop got no word from the unit. The router
-// decides where the unit's lines go then too, from what it heard. A dump is
-// awaited from the moment its key goes out, whatever its exchange concludes:
-// its lines never go into the session's CFile. Until its end line and the
-// prompt after it (or a long quiet) they go to the terminal only, while shots
-// go on to the session. After a Stop the unit did not confirm, its shots stay
-// the session's until the unit itself says that its sensors are off.
-//
-// A key whose exchange ended without its answer may still be answered, late,
-// behind the unit's shots, however late: a busy machine or a line that holds
-// the text back is quiet for exactly that reason. Until every key sent has
-// had its answer (the prompt that ends it), a prompt, a line that begins with
-// "<End>", an empty line and the lines of a status answer (from the one that
-// names the unit to its prompt) outside an exchange are taken for one of
-// those answers: they go to the terminal only, not between the session's
+// decides where the unit's lines go then too, from what it heard and from
+// what the key ledger (serial/keyLedger.h) says the unit still owes: the
+// rest of a dump goes to the terminal only, however late, while shots go on
+// to the session; late answers to the program's keys (their prompts, a line
+// that begins with "<End>", an empty line, the lines of a status answer)
+// outside an exchange go to the terminal only, not between the session's
 // shots. Shot lines, the lines that close a block and every other line of
-// the unit's go where Shoot mode sends them.
+// the unit's go where Shoot mode sends them. After a Stop the unit did not
+// confirm, its shots stay the session's until the unit itself says that its
+// sensors are off.
 #pragma once
 
 #include <QChar>
@@ -93,28 +87,14 @@ public:
     void stopAwaiting() { onDisarmed_ = nullptr; }
 
     // A dump the program asked for (its key went out) has not ended: once
-    // its exchange has ended, the rest of it goes to the terminal only. It is
-    // over with its end line and the prompt after it, when no line of it has
-    // come for kDumpQuietMs since its key or its last line, or when the link
-    // is cut; `cut` runs when the device went away before then (a download
-    // that gave up names the lost link then).
-    bool dumpUnderWay() const { return dumpOpen_; }
+    // its exchange has ended, the rest of it goes to the terminal only. The
+    // key ledger says when it is over; `cut` runs when the device went away
+    // before then (a download that gave up names the lost link then).
+    bool dumpUnderWay() const;
     // Such a dump is coming now: its key went out, or a line of it came,
     // within the last `withinMs`.
     bool dumpComing(int withinMs) const;
     void onDumpCut(std::function<void()> cut) { onDumpCut_ = std::move(cut); }
-    static constexpr int kDumpQuietMs = 30000;
-    // For tests only: a shorter pause after which the rest of a dump is
-    // given up (0 or less: kDumpQuietMs again). The program never sets it.
-    void setDumpQuietMs(int ms) { dumpQuietMs_ = ms > 0 ? ms : kDumpQuietMs; }
-
-    // A key went out to the unit: its answer is owed until the prompt that
-    // ends it has come (the unit answers its keys in order, each answer
-    // ends with its prompt), in its exchange or after it, or the link is cut.
-    // `dump`: the key asks for a dump, which is awaited from now on.
-    void keySent(bool dump = false);
-    // Answers still owed.
-    int answersOwed() const { return owed_; }
 
     // Lets the event loop run while the line of the unit's under way now
     // goes on coming: until it ends, nothing has come for quietMs, or boundMs
@@ -137,9 +117,9 @@ private:
     bool sorting() const { return exchanges_ > 0; }
     // Outside an exchange, a line bound for the CFile first shows by its
     // head whether it is a late answer or the rest of a dump.
-    bool holdsLines() const { return owed_ > 0 || dumpOpen_ || statusLate_; }
+    static bool holdsLines();
     // The rest of a dump whose exchange has ended.
-    bool draining() const { return dumpOpen_ && exchanges_ == 0; }
+    bool draining() const { return dumpUnderWay() && exchanges_ == 0; }
     // Whether shot lines go to the session's CFile.
     bool keepsShots() const { return exchanges_ > 0 ? keepShots_ : shoot_; }
     void eraseOne(bool shoot, bool &touched);
@@ -150,10 +130,6 @@ private:
     // line ends with this character), an answer stays out of the CFile,
     // anything else goes in as Shoot mode decides.
     void decideLate(QString &out, bool &startsLine, bool ended);
-    // Whether what the line's head says makes it a late answer or a line of
-    // a dump (1), neither (0), or cannot tell yet (-1). `ended`: the line has
-    // ended there.
-    int lateAnswer(const QString &head, bool ended) const;
     // A line of the unit's has ended: what it says of the sensors and of a
     // dump. True when a disarm that was awaited has now been heard.
     bool lineDone();
@@ -180,14 +156,7 @@ private:
 
     bool heardOff_ = false;   // the unit said its sensors are off
     std::function<bool()> onDisarmed_;
-    bool dumpOpen_ = false;   // a dump is awaited or has begun ...
-    bool dumpLastEnd_ = false; // ... and its last end line has come (its prompt not yet)
-    int64_t dumpLineMs_ = 0;  // when its key went out or its last line came
-    int dumpQuietMs_ = kDumpQuietMs;
     std::function<void()> onDumpCut_;
-
-    int owed_ = 0;            // answers to keys still to come
-    bool statusLate_ = false; // a late status answer is under way (to its prompt)
 };
 
 // The receive engine's router (the terminal window's link feeds it).

@@ -108,7 +108,7 @@ void keyPadCode(int16_t &KeyCode, int16_t &Shift)
     if (!letter)
         return;
     // Clearing bit 6 turns the letter into its control character (U -> 0x15).
-    link.linkOutput(QString(QChar(letter & ~0x40)));
+    link.linkUserOutput(QString(QChar(letter & ~0x40)));
     KeyCode = 0;
 }
 

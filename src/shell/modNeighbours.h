@@ -46,6 +46,9 @@ public:
     virtual int16_t linkCommPort() { return 1; }
     virtual bool linkPortOpen() { return false; }
     virtual void linkOutput(const QString &text) { (void)text; }
+    // A key the user gave goes out on the link (the unit's answer to it goes
+    // where Shoot mode sends it).
+    virtual void linkUserOutput(const QString &text) { linkOutput(text); }
     // Hands on what the link port has received and not handed on yet (the
     // program is about to end: the unit's last lines go where they belong).
     virtual void takeArrivedLink() {}

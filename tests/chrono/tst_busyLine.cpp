@@ -284,15 +284,12 @@ private slots:
 
     // The unit stops sending a whole-eDisk dump for good in its middle (the
     // line drops the rest): the download gives up and keeps what came. The
-    // rest of the dump is waited for no longer than its quiet bound: after
-    // it, the unit's other lines reach the session's CFile again as Shoot
-    // mode sends them, and a link lost later adds nothing to the download's
-    // CFile.
-    void dumpThatStoppedIsGivenUp()
+    // rest of the dump is still awaited, however long the line is quiet: a
+    // line of it that comes later goes to the terminal only, while the
+    // unit's other lines reach the session's CFile as Shoot mode sends them;
+    // the link lost ends it, and the download's CFile says so.
+    void dumpThatStoppedIsAwaitedUntilTheLinkGoes()
     {
-        constexpr int kBoundMs = 1500;
-        lineRoute().setDumpQuietMs(kBoundMs);
-        const auto restore = qScopeGuard([] { lineRoute().setDumpQuietMs(0); });
         for (int f = 1; f <= 10; ++f)
             for (int st = 1; st <= 10; ++st)
                 sim.unit().shots(f, st) = QVector<sim::StoredShot>(12, {300.0, 70.0, false});
@@ -324,17 +321,20 @@ private slots:
         QCOMPARE(linesContaining(made->rtfText->Text(), QString()).last(), stopped);
         QVERIFY(lineRoute().dumpUnderWay());
         relay.discardHeld();
-        const qint64 quietFrom = vt::monoMs();
-        QVERIFY(QTest::qWaitFor([&] { return vt::monoMs() - quietFrom > kBoundMs; }, 60000));
         // The line the hold broke off is a dump line all the same; the unit's
-        // next line begins a line of its own.
-        sim.sendRaw("\r\nFol=01 Str=02 Sho=03\r\n");
-        QVERIFY(QTest::qWaitFor([&] { return shotLog->rtfText->Text().endsWith(QLatin1String("Fol=01 Str=02 Sho=03\r\n")); }, 20000));
+        // next line begins a line of its own, and a dump line after it is
+        // still the dump's.
+        sim.sendRaw("\r\nFol=01 Str=02 Sho=03\r\nMMR:09:01:001 300.0 f/s 70 fah\r\nFol=01 Str=02 Sho=04\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return shotLog->rtfText->Text().endsWith(QLatin1String("Fol=01 Str=02 Sho=04\r\n")); }, 20000));
+        QVERIFY(shotLog->rtfText->Text().contains(QLatin1String("Fol=01 Str=02 Sho=03\r\n")));
         QVERIFY2(!shotLog->rtfText->Text().contains(QLatin1String("MMR:")), qPrintable(shotLog->rtfText->Text()));
-        QVERIFY(!lineRoute().dumpUnderWay());
+        QVERIFY(term->txtTerm->Text().contains(QLatin1String("MMR:09:01:001")));
+        QVERIFY(lineRoute().dumpUnderWay());
         relay.stop();
-        QVERIFY(QTest::qWaitFor([this] { return !term->MSComm1->PortOpen(); }, 20000));
-        QCOMPARE(linesContaining(made->rtfText->Text(), QString()).last(), stopped);
+        const QString lost = QStringLiteral("REM: Download incomplete - the link to the chronograph was lost.");
+        QVERIFY2(QTest::qWaitFor([&] { return linesContaining(made->rtfText->Text(), QString()).last() == lost; }, 20000),
+                 qPrintable(made->rtfText->Text().right(300)));
+        QVERIFY(!lineRoute().dumpUnderWay());
     }
 };
 

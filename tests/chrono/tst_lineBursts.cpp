@@ -6,12 +6,16 @@
 // the shot log, nor does any late answer to the program's keys, however
 // long the line held it back.
 #include "chrono/relaycase.h"
+#include "chrono/modCroCox.h"
 #include "chrono/modCroDnl.h"
+#include "common/timing.h"
 #include "common/linetext.h"
 #include "common/remotepanel.h"
 #include "platform/timers.h"
 #include "serial/rxLineRoute.h"
+#include "shell/modNeighbours.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -168,6 +172,170 @@ private slots:
         const QStringList dump = vttest::linesStartingWith(QString::fromLatin1(sim.sent().mid(from)), QStringLiteral("MMR:"));
         QCOMPARE(vttest::linesStartingWith(openCFiles().last()->rtfText->Text(), QString()),
                  dump + QStringList{QStringLiteral("DAT>")});
+        drain();
+        shotLogWhole(shotLog);
+    }
+
+    // A download gives up on a dump the line holds back, and the line brings
+    // the rest only long after that: every line of it stays out of the shot
+    // log however late it comes, and once its end and prompt have come the
+    // dump is over.
+    void givenUpDumpHeldLongStaysOut_data()
+    {
+        QTest::addColumn<int>("heldMs");
+        QTest::newRow("held 35 s") << 35000;
+        QTest::newRow("held 60 s") << 60000;
+    }
+    void givenUpDumpHeldLongStaysOut()
+    {
+        QFETCH(int, heldMs);
+        sim.unit().disk.clear();
+        for (int st = 1; st <= 8; ++st)
+            sim.unit().shots(1, st) = QVector<sim::StoredShot>(6, {300.0 + st, 70.0, false});
+        frmDocument *shotLog = ActiveForm();
+        QVERIFY(vttest::shootModeFromPanel(panel()));
+        vttest::fireShotsEvery(sim, 300);
+        downloadInto(2);
+        // After 30 dump lines the line holds everything back, shots too.
+        const qsizetype termFrom = term->txtTerm->Text().size();
+        qint64 heldAt = 0;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (vttest::linesStartingWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= 30) {
+                relay.holdBack();
+                heldAt = vt::monoMs();
+                watch.stop();
+            }
+        });
+        watch.start(5);
+        panel()->cmdDownload->click();
+        QVERIFY(!watch.isActive());
+        QVERIFY2(vttest::boxTextsButNotes().value(0).contains(QLatin1String("stopped sending before the end of the dump")),
+                 qPrintable(vttest::boxTextsButNotes().join(u'|')));
+        QVERIFY(QTest::qWaitFor([&] { return vt::monoMs() - heldAt >= heldMs; }, heldMs + 60000));
+        relay.release();
+        drain();
+        QVERIFY(!lineRoute().dumpUnderWay());
+        QVERIFY(term->txtTerm->Text().contains(QLatin1String("MMR:<End>")));
+        shotLogWhole(shotLog);
+    }
+
+    // A key the unit ignores or never hears, in Shoot mode: the Download's
+    // "[" (its download goes on), the panel's "Shot +" (it fails). The key
+    // the user types next gets its answer, its prompt with it, into the
+    // shot log, on a line that brings shots and on a quiet one; none of the
+    // program's own answers is there.
+    void userKeyAfterAKeyNeverAnswered_data()
+    {
+        QTest::addColumn<QByteArray>("silent");
+        QTest::addColumn<bool>("shots");
+        QTest::addColumn<bool>("typed"); // the user types T; else the unit's own buttons bring a line and a prompt
+        QTest::newRow("an ignored [, shots coming") << QByteArray("[") << true << true;
+        QTest::newRow("an ignored [, a quiet line") << QByteArray("[") << false << true;
+        QTest::newRow("an ignored [, a quiet line, the unit's own prompt") << QByteArray("[") << false << false;
+        QTest::newRow("Shot + never heard, shots coming") << QByteArray("\x15") << true << true;
+        QTest::newRow("Shot + never heard, a quiet line") << QByteArray("\x15") << false << true;
+    }
+    void userKeyAfterAKeyNeverAnswered()
+    {
+        QFETCH(QByteArray, silent);
+        QFETCH(bool, shots);
+        QFETCH(bool, typed);
+        smallDisk();
+        frmDocument *shotLog = ActiveForm();
+        QVERIFY(vttest::shootModeFromPanel(panel()));
+        if (shots) {
+            vttest::fireShotsEvery(sim, 300);
+            QVERIFY(QTest::qWaitFor([&] { return vttest::shotLinesIn(shotLog->rtfText->Text()).size() >= 2; }, 20000));
+        }
+        sim.options().silentKeys = silent;
+        if (silent == "[") {
+            downloadInto(0);
+            panel()->cmdDownload->click();
+        } else {
+            panel()->cmdKeyUp->click();
+            QVERIFY2(vttest::boxTextsButNotes().value(0).contains(QLatin1String("Failed to Increment Shot")),
+                     qPrintable(vttest::boxTextsButNotes().join(u'|')));
+        }
+        QVERIFY(sim.received().contains(silent));
+        sim.options().silentKeys = {};
+        const qsizetype from = sim.sent().size();
+        int16_t key = 'T';
+        if (typed)
+            QVERIFY(nbrSerial().putTrmChr(key));
+        else
+            sim.sendRaw("\r\nTyp=Own\r\nDAT>");
+        const auto answer = [&] {
+            const QString sent = QString::fromLatin1(sim.sent().mid(from));
+            const qsizetype at = sent.indexOf(QLatin1String("Typ="));
+            const qsizetype end = at < 0 ? -1 : sent.indexOf(QLatin1String("DAT>"), at);
+            return end < 0 ? QString() : sent.mid(at, end + 4 - at);
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !answer().isEmpty(); }, 20000));
+        QVERIFY2(QTest::qWaitFor([&] { return shotLog->rtfText->Text().contains(answer()); }, 20000),
+                 qPrintable(shotLog->rtfText->Text().right(400)));
+        drain();
+        const QString text = shotLog->rtfText->Text();
+        QCOMPARE(vttest::answerLinesIn(text), QStringList{QStringLiteral("DAT>")});
+        if (shots) {
+            const QStringList sent = sentShots();
+            const QStringList got = vttest::shotLinesIn(text);
+            QVERIFY2(!got.isEmpty(), qPrintable(text.right(600)));
+            QCOMPARE(got, sent.mid(sent.indexOf(got.first())));
+        }
+    }
+
+    // A key the unit never hears while it fires a shot a second: the shots
+    // are not its answer and the gaps between them are not the line
+    // resting, so the failure is told about the whole-answer time after
+    // the key (and the next shot, and the quiet gap after the failure),
+    // plus whatever the line or the machine held back; every shot is kept.
+    void silentKeyAmongShotsIsToldInTime()
+    {
+        frmDocument *shotLog = ActiveForm();
+        QVERIFY(vttest::shootModeFromPanel(panel()));
+        vttest::fireShotsEvery(sim, 1000);
+        QVERIFY(QTest::qWaitFor([&] { return vttest::shotLinesIn(shotLog->rtfText->Text()).size() >= 2; }, 20000));
+        sim.options().silentKeys = "\x15";
+        resetStalls();
+        const vt::test::StallMeter program;
+        QElapsedTimer took;
+        took.start();
+        panel()->cmdKeyUp->click();
+        const qint64 ms = took.elapsed();
+        QVERIFY2(vttest::boxTextsButNotes().value(0).contains(QLatin1String("Failed to Increment Shot")),
+                 qPrintable(vttest::boxTextsButNotes().join(u'|')));
+        const qint64 bound = CroKeyTimes{}.wholeMs + 1000 + CroKeyTimes{}.gapMs + 1000 + relay.longestLateMs()
+                             + relay.longestStallMs() + sim.longestStallMs() + program.longestMs();
+        QVERIFY2(ms < bound, qPrintable(QStringLiteral("told after %1 ms, bound %2 ms: %3")
+                                            .arg(ms)
+                                            .arg(bound)
+                                            .arg(stallsSaid(program, 0))));
+        sim.options().silentKeys = {};
+        drain();
+        shotLogWhole(shotLog);
+    }
+
+    // A download on a line full of the unit's shots, its keys answered only
+    // behind the shots the unit queued: it says that the line is full, in
+    // the words Start and Stop use.
+    void downloadOnAFullLineSaysSo()
+    {
+        sim.options().pacing = true;
+        smallDisk();
+        frmDocument *shotLog = ActiveForm();
+        QVERIFY(vttest::shootModeFromPanel(panel()));
+        croTimesHook = [](CroKeyTimes &t) { t.lineFullMs = 2500; };
+        // Shots every 40 ms until the unit is 6 s of the line's time ahead:
+        // the answer to each key comes later than the line-full limit.
+        vttest::fireShotsEvery(sim, 40);
+        QVERIFY(QTest::qWaitFor([this] { return sim.queued() * 10 * 1000 / 4800 > 6000; }, 60000));
+        downloadInto(2);
+        panel()->cmdDownload->click();
+        QVERIFY2(vttest::boxTextsButNotes().value(0).contains(vt::lineFullText()),
+                 qPrintable(vttest::boxTextsButNotes().join(u'|')
+                            + QStringLiteral("; the last key ended with %1").arg(CroLnk.croLinkErr)));
+        QVERIFY(RxRoute[1]);
         drain();
         shotLogWhole(shotLog);
     }

@@ -12,6 +12,7 @@
 #include "chrono/modChronoNbr.h"
 #include "chrono/modCroCap.h"
 #include "chrono/modCroLnk.h"
+#include "chrono/modCroProt.h"
 #include "chrono/modCroTmr.h"
 #include "common/timing.h"
 #include "editor/frmDocument.h"
@@ -23,6 +24,7 @@
 #include "platform/msgbox.h"
 #include "platform/richtext.h"
 #include "serial/frmTerminal.h"
+#include "serial/keyLedger.h"
 #include "serial/modCapLog.h"
 #include "serial/modRxEngine.h"
 #include "serial/rxLineRoute.h"
@@ -803,15 +805,15 @@ private slots:
         RxRoute[1] = true;
         lineRoute().reset();
         const auto clean = qScopeGuard([] { lineRoute().reset(); });
-        lineRoute().keySent();
-        lineRoute().keySent();
-        lineRoute().keySent();
+        keyLedger().keySent(KeyOwes::Prompt, false);
+        keyLedger().keySent(KeyOwes::Prompt, false);
+        keyLedger().keySent(KeyOwes::Prompt, false);
         feed(QStringLiteral("CAP:00001 301.0\r\n\r\n# Str=02 N=01\r\nCAP:00001 <End>\r\nDAT>CAP:00002 302.0\r\n"));
         feedAll({QStringLiteral("\r"), QStringLiteral("\n<E"), QStringLiteral("nd>\r\nD"), QStringLiteral("AT"),
                  QStringLiteral(">DA"), QStringLiteral("Y:1\r\n")});
-        QCOMPARE(lineRoute().answersOwed(), 1);
+        QCOMPARE(keyLedger().promptsOwed(), 1);
         feed(QStringLiteral("MEN><DAT> 00?CAP:00003 303.0\r\n"));
-        QCOMPARE(lineRoute().answersOwed(), 0);
+        QCOMPARE(keyLedger().promptsOwed(), 0);
         QCOMPARE(cfile->Text(), QStringLiteral("CAP:00001 301.0\r\n# Str=02 N=01\r\nCAP:00001 <End>\r\nCAP:00002 302.0\r\n"
                                                "DAY:1\r\nCAP:00003 303.0\r\n"));
         QVERIFY(box().contains(QLatin1String("<End>\r\nDAT>DAY:1\r\nMEN><DAT> 00?CAP:00003")));
@@ -822,14 +824,14 @@ private slots:
         // An answer held back past the time an earlier version forgave it
         // still stays out; only a link cut or opened again forgets it.
         cfile->SetText(QString());
-        lineRoute().keySent();
+        keyLedger().keySent(KeyOwes::Prompt, false);
         const qint64 sent = monoMs();
         QVERIFY(QTest::qWaitFor([sent] { return monoMs() - sent > 2100; }, 20000));
-        QCOMPARE(lineRoute().answersOwed(), 1);
+        QCOMPARE(keyLedger().promptsOwed(), 1);
         RxRoute[1] = true; // the status refresh meanwhile saw no open port
         feed(QStringLiteral("\r\n<End>\r\nDAT>CAP:00004 304.0\r\n"));
         QCOMPARE(cfile->Text(), QStringLiteral("CAP:00004 304.0\r\n"));
-        lineRoute().keySent();
+        keyLedger().keySent(KeyOwes::Prompt, false);
         lineRoute().cut();
         feed(QStringLiteral("\r\nDAT>"));
         QCOMPARE(cfile->Text(), QStringLiteral("CAP:00004 304.0\r\n\r\nDAT>"));
@@ -860,14 +862,74 @@ private slots:
         RxRoute[1] = true;
         lineRoute().reset();
         const auto clean = qScopeGuard([] { lineRoute().reset(); });
-        lineRoute().keySent();
+        keyLedger().keySent(KeyOwes::Prompt, false);
         feed(QStringLiteral("CAP:00006 306.0\r\n"));
         feedAll(chunks);
         feed(QStringLiteral("CAP:00008 308.0\r\nFol=01 Str=02 Sho=03\r\nSLev=50% Arc=OFF Sens=OFF CAP=OFF\r\n"));
-        QCOMPARE(lineRoute().answersOwed(), 0);
+        QCOMPARE(keyLedger().promptsOwed(), 0);
         QCOMPARE(cfile->Text(), QStringLiteral("CAP:00006 306.0\r\nCAP:00007 307.0\r\nCAP:00008 308.0\r\n"
                                                "Fol=01 Str=02 Sho=03\r\nSLev=50% Arc=OFF Sens=OFF CAP=OFF\r\n"));
         QVERIFY(box().contains(QLatin1String("Ready\r\nDAT>CAP:00008")));
+    }
+
+    // Each key is owed what it gets. A key the unit may ignore owes a prompt
+    // only once its answer has begun ("<End>"), Power off none at all; and
+    // a key the user typed that is answered at once shows that the
+    // program's keys before it, whose waits ended without a word of their
+    // answer, were not heard: the user's key's answer, its prompt with it,
+    // goes into the CFile in Shoot mode. A key whose answer the line holds
+    // back, with no key after it, still keeps its late answer out.
+    void keysOweWhatTheyGet_data()
+    {
+        QTest::addColumn<int>("owes");     // KeyOwes of the program's key
+        QTest::addColumn<bool>("talked");  // the unit sent shots to the end of the key's wait
+        QTest::addColumn<bool>("userKey"); // the user typed a key after it
+        QTest::addColumn<QString>("comes");
+        QTest::addColumn<QString>("cfile");
+        const QString typ = QStringLiteral("\r\nTyp=Tmp\r\nDAT>");
+        const int maybe = int(KeyOwes::MaybeNothing), prompt = int(KeyOwes::Prompt), power = int(KeyOwes::NoPrompt);
+        // Everything as with nothing owed.
+        QTest::newRow("an ignored [, then the user's key") << maybe << false << true << typ << typ;
+        QTest::newRow("an ignored [, then a shot and a unit's line")
+            << maybe << false << false << QStringLiteral("CAP:00001 301.0\r\nFol=01\r\nDAT>")
+            << QStringLiteral("CAP:00001 301.0\r\nFol=01\r\nDAT>");
+        QTest::newRow("a [ answered late with the end of the block")
+            << maybe << false << false << QStringLiteral("CAP:00001 301.0\r\nCAP:00001 <End>\r\nDAT>")
+            << QStringLiteral("CAP:00001 301.0\r\nCAP:00001 <End>\r\n");
+        QTest::newRow("a [ answered late") << maybe << false << false
+                                           << QStringLiteral("\r\n<End>\r\nDAT>CAP:00001 301.0\r\n")
+                                           << QStringLiteral("CAP:00001 301.0\r\n");
+        QTest::newRow("Power off, then the user's key") << power << false << true << typ << typ;
+        QTest::newRow("Power off, then the unit's line and a prompt") << power << false << false << typ
+                                                                      << QStringLiteral("Typ=Tmp\r\nDAT>");
+        QTest::newRow("a key never heard, then the user's key") << prompt << false << true << typ << typ;
+        QTest::newRow("a key the unit talked past, then a prompt") << prompt << true << false << typ
+                                                                   << QStringLiteral("CAP:00009 309.0\r\n") + typ;
+        QTest::newRow("a key answered late, no key after it") << prompt << false << false << typ
+                                                              << QStringLiteral("Typ=Tmp\r\n");
+    }
+    void keysOweWhatTheyGet()
+    {
+        QFETCH(int, owes);
+        QFETCH(bool, talked);
+        QFETCH(bool, userKey);
+        QFETCH(QString, comes);
+        QFETCH(QString, cfile);
+        RichTextBox *rtf = openCFile(QString());
+        RxRoute[1] = true;
+        lineRoute().reset();
+        const auto clean = qScopeGuard([] { lineRoute().reset(); });
+        // The key's wait ends, on a quiet line (nothing tells whether the unit
+        // heard it) or with the unit's shots coming to its end.
+        keyLedger().keySent(KeyOwes(owes), false);
+        if (talked)
+            feed(QStringLiteral("CAP:00009 309.0\r\n"));
+        keyLedger().keyWaitEnded(KeyWaitEnd::NoAnswer, CroKeyTimes{}.pauseMs);
+        if (userKey)
+            keyLedger().userKeySent();
+        feed(comes);
+        QCOMPARE(rtf->Text(), cfile);
+        QVERIFY(box().endsWith(comes));
     }
 
     // Once a dump's key has gone out, the dump's lines are never shots,
@@ -883,7 +945,7 @@ private slots:
         const auto clean = qScopeGuard([] { lineRoute().reset(); });
         {
             RxExchange download(true);
-            lineRoute().keySent(true);
+            keyLedger().keySent(KeyOwes::Prompt, true);
         }
         QVERIFY(lineRoute().dumpUnderWay());
         feedAll({QStringLiteral("CAP:00009 309.0\r\n\r\nMM"), QStringLiteral("R:<Begin> Fol=01 Str=01 Siz=02\r\n"),
