@@ -412,7 +412,12 @@ private slots:
     void neverQuietUnitEndsInFailure()
     {
         constexpr int tailGapMs = 50;
-        croTimesHook = [](CroKeyTimes &t) { t.wholeMs = 300; };
+        // The unit's talk fills the line, which a key's wait gives the time
+        // to the line-full limit, shortened here like the whole-answer time.
+        croTimesHook = [](CroKeyTimes &t) {
+            t.wholeMs = 300;
+            t.lineFullMs = 1500;
+        };
         sim_.options().neverStops = true;
         untilConclusive([this](bool &conclusive) {
             CroTaskGuard task;
@@ -423,7 +428,6 @@ private slots:
             const vt::test::StallMeter programStalls;
             const qint64 ms = send(0, QStringLiteral("D"), 1);
             const int16_t firstErr = CroLnk.croLinkErr;
-            qInfo("DBG ms=%lld err=%d", ms, int(firstErr));
             const bool firstFailed = CroLnk.croErr;
 
             sim_.clearReceived();
