@@ -20,15 +20,17 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <functional>
+
 class TestLineBursts : public RelayCase {
     Q_OBJECT
 
-    // A small eDisk: three strings of three shots.
-    void smallDisk()
+    // An eDisk of this many strings of this many shots.
+    void diskOf(int strings, int shots)
     {
         sim.unit().disk.clear();
-        for (int st = 1; st <= 3; ++st)
-            sim.unit().shots(1, st) = QVector<sim::StoredShot>(3, {300.0 + st, 70.0, false});
+        for (int st = 1; st <= strings; ++st)
+            sim.unit().shots(1, st) = QVector<sim::StoredShot>(shots, {300.0 + st, 70.0, false});
     }
     // The panel set to download `source` (0 string, 2 eDisk) into a new CFile.
     void downloadInto(int source)
@@ -37,6 +39,36 @@ class TestLineBursts : public RelayCase {
         rem->optDwnSrc[source]->click();
         rem->optDwnDes[1]->click();
         rem->optDwnDesCFileNew->click();
+    }
+    // The unit in Shoot mode firing every `everyMs`, and the panel set to
+    // download `source` into a new CFile.
+    void firingWithDownloadSet(int everyMs, int source)
+    {
+        QVERIFY(vttest::shootModeFromPanel(panel()));
+        vttest::fireShotsEvery(sim, everyMs);
+        downloadInto(source);
+    }
+    // The dump lines the terminal has shown past `termFrom`.
+    qsizetype dumpLinesShownSince(qsizetype termFrom)
+    {
+        return vttest::linesStartingWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size();
+    }
+    // A download whose line holds everything back from the moment `due`
+    // holds, which `heldAt` tells.
+    void downloadHeldBack(const std::function<bool()> &due, qint64 *heldAt = nullptr)
+    {
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (due()) {
+                relay.holdBack();
+                if (heldAt)
+                    *heldAt = vt::monoMs();
+                watch.stop();
+            }
+        });
+        watch.start(5);
+        panel()->cmdDownload->click();
+        QVERIFY(!watch.isActive());
     }
     // The shot log holds every shot the unit sent, once and in order, from
     // the first one it holds, and no answer or dump line.
@@ -75,11 +107,11 @@ private slots:
         QFETCH(int, everyMs);
         QFETCH(int, source);
         QFETCH(int, downloads);
-        smallDisk();
+        diskOf(3, 3);
         frmDocument *shotLog = ActiveForm();
-        QVERIFY(vttest::shootModeFromPanel(panel()));
-        vttest::fireShotsEvery(sim, everyMs);
-        downloadInto(source);
+        firingWithDownloadSet(everyMs, source);
+        if (QTest::currentTestFailed())
+            return;
         const int cfilesBefore = int(openCFiles().size());
         for (int i = 0; i < downloads; ++i) {
             const qsizetype shots = vttest::shotLinesIn(shotLog->rtfText->Text()).size();
@@ -122,30 +154,20 @@ private slots:
     {
         QFETCH(int, linesFirst);
         // A dump that takes seconds at the line's pace.
-        sim.unit().disk.clear();
-        for (int st = 1; st <= 6; ++st)
-            sim.unit().shots(1, st) = QVector<sim::StoredShot>(6, {300.0 + st, 70.0, false});
+        diskOf(6, 6);
         frmDocument *shotLog = ActiveForm();
-        QVERIFY(vttest::shootModeFromPanel(panel()));
-        vttest::fireShotsEvery(sim, 300);
-        downloadInto(2);
+        firingWithDownloadSet(300, 2);
+        if (QTest::currentTestFailed())
+            return;
         // Once the dump key has gone out, or once a few dump lines have
         // reached the program, the line holds the rest back.
         const qsizetype termFrom = term->txtTerm->Text().size();
         const qsizetype keysFrom = sim.received().size();
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            const bool due = linesFirst == 0
-                ? sim.received().indexOf('3', keysFrom) >= 0
-                : vttest::linesStartingWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= linesFirst;
-            if (due) {
-                relay.holdBack();
-                watch.stop();
-            }
+        downloadHeldBack([&] {
+            return linesFirst == 0 ? sim.received().indexOf('3', keysFrom) >= 0 : dumpLinesShownSince(termFrom) >= linesFirst;
         });
-        watch.start(5);
-        panel()->cmdDownload->click();
-        QVERIFY(!watch.isActive());
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(vttest::boxTextsButNotes().size(), 1);
         // Held from its first line, it may be told as no answer at all.
         QVERIFY2(vttest::boxTextsButNotes().value(0).contains(QLatin1String("stopped sending before the end of the dump"))
@@ -189,27 +211,17 @@ private slots:
     void givenUpDumpHeldLongStaysOut()
     {
         QFETCH(int, heldMs);
-        sim.unit().disk.clear();
-        for (int st = 1; st <= 8; ++st)
-            sim.unit().shots(1, st) = QVector<sim::StoredShot>(6, {300.0 + st, 70.0, false});
+        diskOf(8, 6);
         frmDocument *shotLog = ActiveForm();
-        QVERIFY(vttest::shootModeFromPanel(panel()));
-        vttest::fireShotsEvery(sim, 300);
-        downloadInto(2);
+        firingWithDownloadSet(300, 2);
+        if (QTest::currentTestFailed())
+            return;
         // After 30 dump lines the line holds everything back, shots too.
         const qsizetype termFrom = term->txtTerm->Text().size();
         qint64 heldAt = 0;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            if (vttest::linesStartingWith(term->txtTerm->Text().mid(termFrom), QStringLiteral("MMR:")).size() >= 30) {
-                relay.holdBack();
-                heldAt = vt::monoMs();
-                watch.stop();
-            }
-        });
-        watch.start(5);
-        panel()->cmdDownload->click();
-        QVERIFY(!watch.isActive());
+        downloadHeldBack([&] { return dumpLinesShownSince(termFrom) >= 30; }, &heldAt);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(vttest::boxTextsButNotes().value(0).contains(QLatin1String("stopped sending before the end of the dump")),
                  qPrintable(vttest::boxTextsButNotes().join(u'|')));
         QVERIFY(QTest::qWaitFor([&] { return vt::monoMs() - heldAt >= heldMs; }, heldMs + 60000));
@@ -241,7 +253,7 @@ private slots:
         QFETCH(QByteArray, silent);
         QFETCH(bool, shots);
         QFETCH(bool, typed);
-        smallDisk();
+        diskOf(3, 3);
         frmDocument *shotLog = ActiveForm();
         QVERIFY(vttest::shootModeFromPanel(panel()));
         if (shots) {
@@ -322,7 +334,7 @@ private slots:
     void downloadOnAFullLineSaysSo()
     {
         sim.options().pacing = true;
-        smallDisk();
+        diskOf(3, 3);
         frmDocument *shotLog = ActiveForm();
         QVERIFY(vttest::shootModeFromPanel(panel()));
         croTimesHook = [](CroKeyTimes &t) { t.lineFullMs = 2500; };

@@ -4,10 +4,7 @@
 // process and give it keys.
 //
 //   XDisplay x;
-//   const QString down = x.start();
-//   if (x.missing)
-//       QSKIP(qPrintable(down));
-//   QVERIFY2(down.isEmpty(), qPrintable(down));
+//   VT_START_DISPLAY(x);                     // or start() and look at missing
 //   copy.setEnv("DISPLAY", x.display);
 //   copy.setEnv("QT_QPA_PLATFORM", "xcb");
 //   ... x.keys(copy.pid(), {"ctrl+s"}) ...
@@ -18,6 +15,16 @@
 #include <QStringList>
 
 class QDeadlineTimer;
+
+// Starts the display in a test function: the test skips where a tool is not
+// installed and fails where the display does not come up.
+#define VT_START_DISPLAY(x)                                                                                            \
+    do {                                                                                                               \
+        const QString xDown_ = (x).start();                                                                            \
+        if ((x).missing)                                                                                               \
+            QSKIP(qPrintable(xDown_));                                                                                 \
+        QVERIFY2(xDown_.isEmpty(), qPrintable(xDown_));                                                                \
+    } while (false)
 
 namespace vttest {
 

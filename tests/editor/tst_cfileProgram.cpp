@@ -57,10 +57,28 @@ bool startOnDisplay(vttest::VtProcess &copy, const vttest::XDisplay &x, const QS
     return copy.waitStarted() && copy.startedAs() == app;
 }
 
+// Keys that go to `where` in the CFile, type `text` there and save (Ctrl+S).
+QStringList typedAndSaved(const char *where, const QString &text)
+{
+    return QStringList{QString::fromLatin1(where)} + typed(text) + QStringList{QStringLiteral("ctrl+s")};
+}
+
 QString why(vttest::VtProcess &copy)
 {
     return copy.running() ? QStringLiteral("the program runs; its errors: ") + copy.errors()
                           : QStringLiteral("the program ended with ") + QString::number(copy.exitCode());
+}
+
+// The text of the question about `fragment` that the next start of the copy
+// numbered n asks.
+void askedAtNextStart(const QString &n, const QString &fragment, QString &text)
+{
+    vttest::VtProcess again;
+    again.start({QStringLiteral("N=") + n});
+    QVERIFY(again.waitStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(askedAbout(again, fragment).size(), 1, 60000);
+    text = askedAbout(again, fragment).first().text;
+    again.stop();
 }
 
 enum class Kept { OwnerAndGroup, AccessList, Attributes, SecondName, SymbolicLink };
@@ -113,10 +131,7 @@ private slots:
     void secondCopyAsksBeforeSavingOverTheFirst()
     {
         vttest::XDisplay x;
-        const QString down = x.start();
-        if (x.missing)
-            QSKIP(qPrintable(down));
-        QVERIFY2(down.isEmpty(), qPrintable(down));
+        VT_START_DISPLAY(x);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("range.txt"));
         QVERIFY(vttest::writeFile(file, "shot 1 812\r\n"));
@@ -128,11 +143,11 @@ private slots:
         QVERIFY(startOnDisplay(first, x, QStringLiteral("3"), file));
         QVERIFY(startOnDisplay(second, x, QStringLiteral("4"), file));
 
-        QVERIFY2(x.keys(first.pid(), QStringList{"ctrl+End"} + typed("first") + QStringList{"ctrl+s"}), qPrintable(why(first)));
+        QVERIFY2(x.keys(first.pid(), typedAndSaved("ctrl+End", QStringLiteral("first"))), qPrintable(why(first)));
         QTRY_COMPARE_WITH_TIMEOUT(contents(file), QByteArray("shot 1 812\r\nfirst"), 60000);
         QVERIFY(askedAbout(first, changed).isEmpty());
 
-        QVERIFY2(x.keys(second.pid(), QStringList{"ctrl+End"} + typed("second") + QStringList{"ctrl+s"}),
+        QVERIFY2(x.keys(second.pid(), typedAndSaved("ctrl+End", QStringLiteral("second"))),
                  qPrintable(why(second)));
         QTRY_COMPARE_WITH_TIMEOUT(askedAbout(second, changed).size(), 1, 60000);
         const vttest::Asked asked = askedAbout(second, changed).first();
@@ -173,10 +188,7 @@ private slots:
     void bareNameKeepsTheRtfFileOfThatName()
     {
         vttest::XDisplay x;
-        const QString down = x.start();
-        if (x.missing)
-            QSKIP(qPrintable(down));
-        QVERIFY2(down.isEmpty(), qPrintable(down));
+        VT_START_DISPLAY(x);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("docs")));
         const QString log = dir.filePath(QStringLiteral("docs/log"));
@@ -195,7 +207,7 @@ private slots:
         copy.setAnswers({QStringLiteral("Start Multi-Session Data Capture?\tYes"),
                          QStringLiteral("File name: CFile\t") + dir.filePath(QStringLiteral("docs/match"))});
         QVERIFY(startOnDisplay(copy, x, QStringLiteral("5"), log));
-        QVERIFY2(x.keys(copy.pid(), QStringList{"ctrl+End"} + typed("saved") + QStringList{"ctrl+s"}), qPrintable(why(copy)));
+        QVERIFY2(x.keys(copy.pid(), typedAndSaved("ctrl+End", QStringLiteral("saved"))), qPrintable(why(copy)));
         QTRY_COMPARE_WITH_TIMEOUT(askedAbout(copy, asks).size(), 1, 60000);
         vttest::Asked asked = askedAbout(copy, asks).first();
         QVERIFY2(asked.text.startsWith("''" + log + "'' " + asks), qPrintable(asked.text));
@@ -270,10 +282,7 @@ private slots:
         if (!skip.isEmpty())
             QSKIP(qPrintable(skip));
         vttest::XDisplay x;
-        const QString down = x.start();
-        if (x.missing)
-            QSKIP(qPrintable(down));
-        QVERIFY2(down.isEmpty(), qPrintable(down));
+        VT_START_DISPLAY(x);
         const vttest::FileIdentity was = vttest::identityOf(file);
         // What an earlier save of the file, killed before its end, left
         // beside it (its temporary file, with the whole new text): this save
@@ -284,7 +293,7 @@ private slots:
 
         vttest::VtProcess copy;
         QVERIFY(startOnDisplay(copy, x, QStringLiteral("6"), opened));
-        QVERIFY2(x.keys(copy.pid(), QStringList{"ctrl+End"} + typed("saved") + QStringList{"ctrl+s"}), qPrintable(why(copy)));
+        QVERIFY2(x.keys(copy.pid(), typedAndSaved("ctrl+End", QStringLiteral("saved"))), qPrintable(why(copy)));
         QTRY_COMPARE_WITH_TIMEOUT(contents(file), QByteArray("shot 1 812\r\nsaved"), 60000);
         for (const vttest::Asked &a : copy.asked())
             QVERIFY2(!a.text.contains(QStringLiteral("shots.txt")) && !a.text.contains(QStringLiteral("other.txt")),
@@ -314,10 +323,7 @@ private slots:
     void longestNameSavedAndRecovered()
     {
         vttest::XDisplay x;
-        const QString down = x.start();
-        if (x.missing)
-            QSKIP(qPrintable(down));
-        QVERIFY2(down.isEmpty(), qPrintable(down));
+        VT_START_DISPLAY(x);
         QTemporaryDir dir;
         const QString base = QString(246, u'r');
         const QString file = dir.filePath(base + QStringLiteral(".txt"));
@@ -326,7 +332,7 @@ private slots:
 
         vttest::VtProcess copy;
         QVERIFY(startOnDisplay(copy, x, QStringLiteral("7"), file));
-        QVERIFY2(x.keys(copy.pid(), QStringList{"ctrl+End"} + typed("saved") + QStringList{"ctrl+s"}), qPrintable(why(copy)));
+        QVERIFY2(x.keys(copy.pid(), typedAndSaved("ctrl+End", QStringLiteral("saved"))), qPrintable(why(copy)));
         QTRY_COMPARE_WITH_TIMEOUT(contents(file), QByteArray("shot 1 812\r\nsaved"), 60000);
         QVERIFY2(x.keys(copy.pid(), typed(" unsaved")), qPrintable(why(copy)));
         // Typed into the CFile: its live recovery copy has it.
@@ -344,13 +350,11 @@ private slots:
         for (const vttest::Asked &a : copy.asked())
             QVERIFY2(!a.text.contains(QStringLiteral("cannot be written")), qPrintable(a.text));
 
-        vttest::VtProcess again;
-        again.start({QStringLiteral("N=7")});
-        QVERIFY(again.waitStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(askedAbout(again, QStringLiteral("unsaved changes")).size(), 1, 60000);
-        QVERIFY2(askedAbout(again, QStringLiteral("unsaved changes")).first().text.contains(kept.first()),
-                 qPrintable(askedAbout(again, QStringLiteral("unsaved changes")).first().text));
-        again.stop();
+        QString asked;
+        askedAtNextStart(QStringLiteral("7"), QStringLiteral("unsaved changes"), asked);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(asked.contains(kept.first()), qPrintable(asked));
         QDir(vt::rewriteKeepFolder()).removeRecursively();
     }
 
@@ -373,10 +377,7 @@ private slots:
         QFETCH(int, killAt);
         QFETCH(QString, left);
         vttest::XDisplay x;
-        const QString down = x.start();
-        if (x.missing)
-            QSKIP(qPrintable(down));
-        QVERIFY2(down.isEmpty(), qPrintable(down));
+        VT_START_DISPLAY(x);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("shots.txt"));
         const QString second = dir.filePath(QStringLiteral("second.txt"));
@@ -394,7 +395,7 @@ private slots:
         copy.setEnv(QStringLiteral("ASAN_OPTIONS"),
                     qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
         QVERIFY(startOnDisplay(copy, x, QStringLiteral("8"), file));
-        QVERIFY2(x.keys(copy.pid(), QStringList{"ctrl+Home"} + typed("saved") + QStringList{"ctrl+s"}), qPrintable(why(copy)));
+        QVERIFY2(x.keys(copy.pid(), typedAndSaved("ctrl+Home", QStringLiteral("saved"))), qPrintable(why(copy)));
         QVERIFY(copy.waitFinished());
 
         const QByteArray now = contents(file);
@@ -411,13 +412,10 @@ private slots:
             QVERIFY(besideIsClear());
             return;
         }
-        vttest::VtProcess again;
-        again.start({QStringLiteral("N=8")});
-        QVERIFY(again.waitStarted());
-        const QString fragment = QStringLiteral("rewrote a file in place");
-        QTRY_COMPARE_WITH_TIMEOUT(askedAbout(again, fragment).size(), 1, 60000);
-        const QString text = askedAbout(again, fragment).first().text;
-        again.stop();
+        QString text;
+        askedAtNextStart(QStringLiteral("8"), QStringLiteral("rewrote a file in place"), text);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(text.contains(file), qPrintable(text));
         const QStringList whole = linesAfter(text, QStringLiteral("whole in"));
         if (now == old) {

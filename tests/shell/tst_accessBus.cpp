@@ -133,7 +133,68 @@ void endsCleanly(VtProcess &copy, int signal = SIGTERM)
         QVERIFY2(!errors.contains(QLatin1String(report)), qPrintable(errors));
 }
 
+// The copy on this display, reachable through this bus; with `person`, as
+// for a person at the screen: the real boxes, no answers queued.
+void launch(XDisplay &x, AccessBus &bus, VtProcess &copy, bool person)
+{
+    x.showHere(copy);
+    bus.serve(copy);
+    if (person)
+        copy.setEnv(QStringLiteral("VANTRELL_ANSWERS"), QString());
+    copy.start();
+}
+
+// Launched, the program's root on the bus and its main window, once it has
+// started with nothing in front of the main window.
+void launchAndReach(XDisplay &x, AccessBus &bus, VtProcess &copy, bool person, QString &app, QString &frame)
+{
+    launch(x, bus, copy, person);
+    QVERIFY2(copy.waitStarted(), qPrintable(why(copy)));
+    app = bus.app(copy.pid());
+    QVERIFY2(!app.isEmpty(), qPrintable(why(copy) + bus.error()));
+    frame = window(bus, app, kApp + u' ');
+    QVERIFY2(!frame.isEmpty(), qPrintable(why(copy)));
+}
+
+// The folder of the recovery copies, emptied.
+QString clearedRecovered()
+{
+    const QString recovered = vt::programFolder() + QStringLiteral("/recovered");
+    QDir(recovered).removeRecursively();
+    return recovered;
+}
+
+// Interface > More brings the main window's further buttons in reach.
+void inReach(AccessBus &bus, VtProcess &copy, const QString &frame, const QString &button)
+{
+    if (bus.enabled(button))
+        return;
+    QVERIFY(bus.doAction(bus.find(frame, {QStringLiteral("Interface"), QStringLiteral("More")}), QStringLiteral("Press")));
+    QVERIFY2(!waitFor(copy, [&] { return bus.enabled(button) ? button : QString(); }).isEmpty(), qPrintable(why(copy)));
+}
+
+// The remote-control panel the keypad button brings, turned to its Download
+// page as the user turns to it.
+void downloadPage(AccessBus &bus, VtProcess &copy, const QString &app, const QString &keypad, QString &panel)
+{
+    QVERIFY(bus.doAction(keypad, QStringLiteral("Toggle")));
+    panel = waitFor(copy, [&] { return window(bus, app, QStringLiteral("zOvu")); });
+    QVERIFY2(!panel.isEmpty(), qPrintable(why(copy)));
+    QVERIFY(bus.doAction(bus.find(panel, {QStringLiteral("Download")}, QStringLiteral("push button")), QStringLiteral("Press")));
+}
+
 } // namespace
+
+// Starts the display and the accessibility bus: a run skips where either is
+// not installed on the machine and fails where one does not start.
+#define START_DISPLAY_AND_BUS(x, bus)                                                                                  \
+    do {                                                                                                               \
+        VT_START_DISPLAY(x);                                                                                           \
+        const QString busDown = (bus).start();                                                                         \
+        if ((bus).missing)                                                                                             \
+            QSKIP(qPrintable(busDown));                                                                                \
+        QVERIFY2(busDown.isEmpty(), qPrintable(busDown));                                                              \
+    } while (false)
 
 class TestAccessBus : public QObject {
     Q_OBJECT
@@ -148,20 +209,10 @@ private slots:
     void mainMenuBehindTheStartUpBoxes()
     {
         XDisplay x;
-        const QString down = x.start();
-        if (x.missing)
-            QSKIP(qPrintable(down));
-        QVERIFY2(down.isEmpty(), qPrintable(down));
         AccessBus bus;
-        const QString busDown = bus.start();
-        if (bus.missing)
-            QSKIP(qPrintable(busDown));
-        QVERIFY2(busDown.isEmpty(), qPrintable(busDown));
+        START_DISPLAY_AND_BUS(x, bus);
         VtProcess copy;
-        x.showHere(copy);
-        bus.serve(copy);
-        copy.setEnv(QStringLiteral("VANTRELL_ANSWERS"), QString()); // a person at the screen: the real boxes
-        copy.start();
+        launch(x, bus, copy, true);
         const QString app = bus.app(copy.pid());
         QVERIFY2(!app.isEmpty(), qPrintable(why(copy) + bus.error()));
         const QString frame = waitFor(copy, [&] { return window(bus, app, kApp + u' '); });
@@ -207,28 +258,15 @@ private slots:
         QFETCH(int, signal);
         QFETCH(QString, item);
         XDisplay x;
-        const QString down = x.start();
-        if (x.missing)
-            QSKIP(qPrintable(down));
-        QVERIFY2(down.isEmpty(), qPrintable(down));
         AccessBus bus;
-        const QString busDown = bus.start();
-        if (bus.missing)
-            QSKIP(qPrintable(busDown));
-        QVERIFY2(busDown.isEmpty(), qPrintable(busDown));
-        const QString recovered = vt::programFolder() + QStringLiteral("/recovered");
-        QDir(recovered).removeRecursively();
+        START_DISPLAY_AND_BUS(x, bus);
+        const QString recovered = clearedRecovered();
         plainStart();
         VtProcess copy;
-        x.showHere(copy);
-        bus.serve(copy);
-        copy.setEnv(QStringLiteral("VANTRELL_ANSWERS"), QString());
-        copy.start();
-        QVERIFY2(copy.waitStarted(), qPrintable(why(copy)));
-        const QString app = bus.app(copy.pid());
-        QVERIFY2(!app.isEmpty(), qPrintable(why(copy) + bus.error()));
-        const QString frame = window(bus, app, kApp + u' ');
-        QVERIFY2(!frame.isEmpty(), qPrintable(why(copy)));
+        QString app, frame;
+        launchAndReach(x, bus, copy, true, app, frame);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(x.keys(copy.pid(), {QStringLiteral("8"), QStringLiteral("1"), QStringLiteral("2")}), qPrintable(why(copy)));
 
         const QString close = bus.find(frame, {QStringLiteral("File"), item});
@@ -280,26 +318,14 @@ private slots:
         QFETCH(QVariantList, args);
         QFETCH(QString, edited);
         XDisplay x;
-        const QString down = x.start();
-        if (x.missing)
-            QSKIP(qPrintable(down));
-        QVERIFY2(down.isEmpty(), qPrintable(down));
         AccessBus bus;
-        const QString busDown = bus.start();
-        if (bus.missing)
-            QSKIP(qPrintable(busDown));
-        QVERIFY2(busDown.isEmpty(), qPrintable(busDown));
+        START_DISPLAY_AND_BUS(x, bus);
         plainStart();
         VtProcess copy;
-        x.showHere(copy);
-        bus.serve(copy);
-        copy.setEnv(QStringLiteral("VANTRELL_ANSWERS"), QString());
-        copy.start();
-        QVERIFY2(copy.waitStarted(), qPrintable(why(copy)));
-        const QString app = bus.app(copy.pid());
-        QVERIFY2(!app.isEmpty(), qPrintable(why(copy) + bus.error()));
-        const QString frame = window(bus, app, kApp + u' ');
-        QVERIFY2(!frame.isEmpty(), qPrintable(why(copy)));
+        QString app, frame;
+        launchAndReach(x, bus, copy, true, app, frame);
+        if (QTest::currentTestFailed())
+            return;
         const QString cfileText = bus.all(bus.find(frame, {QStringLiteral("CFile1")}), {QStringLiteral("text")}).value(0);
         const QString box = bus.all(bus.find(frame, {control}, role), {QStringLiteral("text")}).value(0);
         QVERIFY2(!cfileText.isEmpty() && !box.isEmpty(), "no text box found");
@@ -331,33 +357,20 @@ private slots:
     void controlsActAsClicked()
     {
         XDisplay x;
-        const QString down = x.start();
-        if (x.missing)
-            QSKIP(qPrintable(down));
-        QVERIFY2(down.isEmpty(), qPrintable(down));
         AccessBus bus;
-        const QString busDown = bus.start();
-        if (bus.missing)
-            QSKIP(qPrintable(busDown));
-        QVERIFY2(busDown.isEmpty(), qPrintable(busDown));
+        START_DISPLAY_AND_BUS(x, bus);
         plainStart();
         VtProcess copy;
-        x.showHere(copy);
-        bus.serve(copy);
-        copy.start();
-        QVERIFY2(copy.waitStarted(), qPrintable(why(copy)));
-        const QString app = bus.app(copy.pid());
-        QVERIFY2(!app.isEmpty(), qPrintable(why(copy) + bus.error()));
-        const QString frame = window(bus, app, kApp + u' ');
-        QVERIFY2(!frame.isEmpty(), qPrintable(why(copy)));
+        QString app, frame;
+        launchAndReach(x, bus, copy, false, app, frame);
+        if (QTest::currentTestFailed())
+            return;
 
-        // Interface > More brings the terminal's button.
         const QString terminal = bus.find(frame, {QStringLiteral("BTerminal")});
         QVERIFY(!terminal.isEmpty());
-        if (!bus.enabled(terminal)) {
-            QVERIFY(bus.doAction(bus.find(frame, {QStringLiteral("Interface"), QStringLiteral("More")}), QStringLiteral("Press")));
-            QVERIFY2(!waitFor(copy, [&] { return bus.enabled(terminal) ? terminal : QString(); }).isEmpty(), qPrintable(why(copy)));
-        }
+        inReach(bus, copy, frame, terminal);
+        if (QTest::currentTestFailed())
+            return;
         for (const bool shows : {true, false}) {
             QVERIFY2(bus.doAction(terminal, QStringLiteral("Toggle")), qPrintable(bus.error()));
             const QString reached = waitFor(copy, [&] {
@@ -367,12 +380,10 @@ private slots:
             QVERIFY2(!reached.isEmpty(), qPrintable(QStringLiteral("the terminal is not %1; ").arg(shows ? "up" : "gone") + why(copy)));
         }
 
-        const QString keypad = bus.find(frame, {QStringLiteral("Keypad")});
-        QVERIFY(bus.doAction(keypad, QStringLiteral("Toggle")));
-        const QString panel = waitFor(copy, [&] { return window(bus, app, QStringLiteral("zOvu")); });
-        QVERIFY2(!panel.isEmpty(), qPrintable(why(copy)));
-        // The panel's Download page, as the user turns to it.
-        QVERIFY(bus.doAction(bus.find(panel, {QStringLiteral("Download")}, QStringLiteral("push button")), QStringLiteral("Press")));
+        QString panel;
+        downloadPage(bus, copy, app, bus.find(frame, {QStringLiteral("Keypad")}), panel);
+        if (QTest::currentTestFailed())
+            return;
         const auto inDownload = [&](const char *control) {
             return bus.find(panel, {QStringLiteral("Download"), QString::fromLatin1(control)}, QStringLiteral("radio button"));
         };
@@ -393,41 +404,28 @@ private slots:
     void signalInTheMiddleOfADownload()
     {
         XDisplay x;
-        const QString down = x.start();
-        if (x.missing)
-            QSKIP(qPrintable(down));
-        QVERIFY2(down.isEmpty(), qPrintable(down));
         AccessBus bus;
-        const QString busDown = bus.start();
-        if (bus.missing)
-            QSKIP(qPrintable(busDown));
-        QVERIFY2(busDown.isEmpty(), qPrintable(busDown));
-        const QString recovered = vt::programFolder() + QStringLiteral("/recovered");
-        QDir(recovered).removeRecursively();
+        START_DISPLAY_AND_BUS(x, bus);
+        const QString recovered = clearedRecovered();
         plainStart();
         vt::SaveSetting(kApp, QStringLiteral("frmComSet"), QStringLiteral("AutoConnect"), QStringLiteral("True"));
         vt::sim::Kt4Sim sim;
         QVERIFY(sim.start());
         VtProcess copy;
         copy.setEnv(QStringLiteral("VANTRELL_COM1"), sim.portName());
-        x.showHere(copy);
-        bus.serve(copy);
-        copy.start();
-        QVERIFY2(copy.waitStarted(), qPrintable(why(copy)));
+        QString app, frame;
+        launchAndReach(x, bus, copy, false, app, frame);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(sim.waitForPeer(true));
-        const QString app = bus.app(copy.pid());
-        QVERIFY2(!app.isEmpty(), qPrintable(why(copy) + bus.error()));
-        const QString frame = window(bus, app, kApp + u' ');
-        QVERIFY2(!frame.isEmpty(), qPrintable(why(copy)));
         const QString keypad = bus.find(frame, {QStringLiteral("Keypad")});
-        if (!bus.enabled(keypad)) {
-            QVERIFY(bus.doAction(bus.find(frame, {QStringLiteral("Interface"), QStringLiteral("More")}), QStringLiteral("Press")));
-            QVERIFY2(!waitFor(copy, [&] { return bus.enabled(keypad) ? keypad : QString(); }).isEmpty(), qPrintable(why(copy)));
-        }
-        QVERIFY(bus.doAction(keypad, QStringLiteral("Toggle")));
-        const QString panel = waitFor(copy, [&] { return window(bus, app, QStringLiteral("zOvu")); });
-        QVERIFY2(!panel.isEmpty(), qPrintable(why(copy)));
-        QVERIFY(bus.doAction(bus.find(panel, {QStringLiteral("Download")}, QStringLiteral("push button")), QStringLiteral("Press")));
+        inReach(bus, copy, frame, keypad);
+        if (QTest::currentTestFailed())
+            return;
+        QString panel;
+        downloadPage(bus, copy, app, keypad, panel);
+        if (QTest::currentTestFailed())
+            return;
         const QString toCFile = waitFor(copy, [&] {
             return bus.find(panel, {QStringLiteral("Download"), QStringLiteral("CFile")}, QStringLiteral("radio button"));
         });
