@@ -1,5 +1,7 @@
 #include "platform/accessreach.h"
 
+#include "platform/menutable.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -41,19 +43,6 @@ bool within(const QWidget *win, const QWidget *ancestor)
     return false;
 }
 
-QString withoutMnemonic(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'&')
-            out += text[i];
-        else if (i + 1 < text.size() && text[i + 1] == u'&')
-            out += text[++i];
-    }
-    return out;
-}
-
 // A button with a menu of its own opens it where Qt's interface does; the
 // program's view is for buttons that run a command.
 bool hasMenu(const QAbstractButton *b)
@@ -87,7 +76,7 @@ public:
         case QAccessible::Name: {
             QString name = b->accessibleName();
             if (name.isEmpty())
-                name = withoutMnemonic(b->text());
+                name = menutable::withoutMnemonics(b->text());
             if (name.isEmpty())
                 name = b->toolTip();
             return name;

@@ -94,19 +94,6 @@ QWidget *menuOf(const QAction *item)
     return nullptr;
 }
 
-QString withoutMnemonics(const QString &caption)
-{
-    QString out;
-    out.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] != u'&')
-            out += caption[i];
-        else if (i + 1 < caption.size() && caption[i + 1] == u'&')
-            out += caption[++i];
-    }
-    return out;
-}
-
 // A menu item as assistive tools see it. Qt's own leaves an item's
 // description empty, so a tool that lists a greyed or hidden item could not
 // say why it is off; this one gives the item's status tip, the text the
@@ -308,6 +295,19 @@ QKeySequence::StandardKey standardKey(const QAction *item)
 {
     const QVariant v = item->property(kStandardKey);
     return v.isValid() ? QKeySequence::StandardKey(v.toInt()) : QKeySequence::UnknownKey;
+}
+
+QString withoutMnemonics(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            out += caption[i];
+        else if (i + 1 < caption.size() && caption[i + 1] == u'&')
+            out += caption[++i];
+    }
+    return out;
 }
 
 } // namespace vt::menutable

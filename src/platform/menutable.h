@@ -43,6 +43,9 @@ QAction *addSeparator(QMenu *menu, const char *name);
 // The standard keys an item's row gives it (UnknownKey: none). The table only
 // records them: which of the platform's bindings the item really takes is
 // decided by the window that owns the keys (a CFile box keeps some for itself).
+// A caption as it reads: its "&" mnemonic marks taken out ("&&" is one "&").
+QString withoutMnemonics(const QString &caption);
+
 void setStandardKey(QAction *item, QKeySequence::StandardKey key);
 QKeySequence::StandardKey standardKey(const QAction *item);
 
